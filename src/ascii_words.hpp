@@ -1,0 +1,62 @@
+// Eight ASCII bytes at a time: the fast path of the whole-text case mappings.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace text_case::ascii_words {
+
+inline constexpr std::size_t width = 8;
+inline constexpr std::uint64_t each_byte = 0x0101010101010101ULL;
+inline constexpr std::uint64_t high_bits = 0x80 * each_byte;
+
+// The first byte of memory goes to the lowest bits, whatever the machine's byte order.
+[[nodiscard]] inline std::uint64_t load(const char* at) noexcept {
+    std::uint64_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, at, width);
+    } else {
+        for (std::size_t i = width; i-- > 0;) {
+            word = word << 8U | static_cast<unsigned char>(at[i]);
+        }
+    }
+    return word;
+}
+
+inline void store(std::uint64_t word, char* at) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(at, &word, width);
+    } else {
+        for (std::size_t i = 0; i < width; ++i, word >>= 8U) {
+            at[i] = static_cast<char>(word & 0xFFU);
+        }
+    }
+}
+
+[[nodiscard]] constexpr bool all_ascii(std::uint64_t word) noexcept {
+    return (word & high_bits) == 0;
+}
+
+// For a word of ASCII bytes: 0x80 in every byte that lies in [first, last], 0 elsewhere.
+// No byte exceeds 0x7F before the additions, so no carry crosses into the next byte.
+[[nodiscard]] constexpr std::uint64_t bytes_in_range(std::uint64_t word, unsigned char first,
+                                                     unsigned char last) noexcept {
+    const std::uint64_t at_least_first = word + (0x80U - first) * each_byte;
+    const std::uint64_t above_last = word + (0x7FU - last) * each_byte;
+    return at_least_first & ~above_last & high_bits;
+}
+
+// Index of the first byte marked by bytes_in_range.
+[[nodiscard]] constexpr std::size_t first_marked(std::uint64_t marks) noexcept {
+    return static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+}
+
+// ASCII letters differ from their other case in bit 0x20 alone; a mark of 0x80 shifted right by
+// two is exactly that bit.
+[[nodiscard]] constexpr std::uint64_t flip_case(std::uint64_t word, std::uint64_t marks) noexcept {
+    return word ^ marks >> 2U;
+}
+
+}  // namespace text_case::ascii_words

@@ -1,0 +1,13 @@
+// Whole-text case mapping for the library's own records.
+#pragma once
+
+#include <string>
+
+namespace text_case::detail {
+
+// Replace the text with its upper or lower case. A text that would not change is left alone:
+// it is scanned once, and nothing is allocated or copied.
+void make_upper(std::string& text);
+void make_lower(std::string& text);
+
+}  // namespace text_case::detail

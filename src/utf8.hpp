@@ -1,0 +1,102 @@
+// UTF-8 decoding and encoding shared by the library's conversions.
+//
+// Decoding never fails: wherever the bytes are not a well-formed sequence, one byte is consumed
+// and read as U+FFFD. Keeping malformed input to one byte at a time means no valid character that
+// follows a broken one is ever swallowed with it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace text_case::utf8 {
+
+inline constexpr char32_t replacement_character = 0xFFFD;
+
+struct decoded {
+    char32_t character;
+    std::uint32_t length;  // bytes consumed, 1 to 4
+    bool well_formed;
+};
+
+[[nodiscard]] constexpr bool is_continuation(unsigned char byte) noexcept {
+    return (byte & 0xC0U) == 0x80U;
+}
+
+// Reads one character from [at, end); at < end.
+[[nodiscard]] constexpr decoded decode(const char* at, const char* end) noexcept {
+    constexpr decoded malformed{replacement_character, 1, false};
+    const auto byte = [at](std::size_t i) { return static_cast<unsigned char>(at[i]); };
+    const auto available = static_cast<std::size_t>(end - at);
+    const unsigned char lead = byte(0);
+
+    if (lead < 0x80U) {
+        return {lead, 1, true};
+    }
+    if (lead < 0xC2U) {  // a stray continuation byte, or the lead of an overlong pair
+        return malformed;
+    }
+    if (lead < 0xE0U) {
+        if (available < 2 || !is_continuation(byte(1))) {
+            return malformed;
+        }
+        return {(char32_t{lead} & 0x1FU) << 6U | (char32_t{byte(1)} & 0x3FU), 2, true};
+    }
+    if (lead < 0xF0U) {
+        // E0 would be overlong below A0; ED would encode a surrogate from A0 up.
+        const unsigned char low = lead == 0xE0U ? 0xA0U : 0x80U;
+        const unsigned char high = lead == 0xEDU ? 0x9FU : 0xBFU;
+        if (available < 3 || byte(1) < low || byte(1) > high || !is_continuation(byte(2))) {
+            return malformed;
+        }
+        return {(char32_t{lead} & 0x0FU) << 12U | (char32_t{byte(1)} & 0x3FU) << 6U |
+                    (char32_t{byte(2)} & 0x3FU),
+                3, true};
+    }
+    if (lead < 0xF5U) {
+        // F0 would be overlong below 90; F4 would pass U+10FFFF from 90 up.
+        const unsigned char low = lead == 0xF0U ? 0x90U : 0x80U;
+        const unsigned char high = lead == 0xF4U ? 0x8FU : 0xBFU;
+        if (available < 4 || byte(1) < low || byte(1) > high || !is_continuation(byte(2)) ||
+            !is_continuation(byte(3))) {
+            return malformed;
+        }
+        return {(char32_t{lead} & 0x07U) << 18U | (char32_t{byte(1)} & 0x3FU) << 12U |
+                    (char32_t{byte(2)} & 0x3FU) << 6U | (char32_t{byte(3)} & 0x3FU),
+                4, true};
+    }
+    return malformed;  // F5 to FF never start a sequence
+}
+
+// Anything that is no Unicode scalar value is written as U+FFFD.
+[[nodiscard]] constexpr char32_t scalar_or_replacement(char32_t c) noexcept {
+    return c > 0x10FFFFU || (c >= 0xD800U && c <= 0xDFFFU) ? replacement_character : c;
+}
+
+[[nodiscard]] constexpr std::size_t encoded_length(char32_t c) noexcept {
+    c = scalar_or_replacement(c);
+    return c < 0x80U ? 1 : c < 0x800U ? 2 : c < 0x10000U ? 3 : 4;
+}
+
+// Writes the encoding of c at out, which has room for four bytes; returns the end of it.
+constexpr char* encode(char32_t c, char* out) noexcept {
+    c = scalar_or_replacement(c);
+    const auto put = [&out](char32_t bits) { *out++ = static_cast<char>(bits); };
+    if (c < 0x80U) {
+        put(c);
+    } else if (c < 0x800U) {
+        put(0xC0U | c >> 6U);
+        put(0x80U | (c & 0x3FU));
+    } else if (c < 0x10000U) {
+        put(0xE0U | c >> 12U);
+        put(0x80U | (c >> 6U & 0x3FU));
+        put(0x80U | (c & 0x3FU));
+    } else {
+        put(0xF0U | c >> 18U);
+        put(0x80U | (c >> 12U & 0x3FU));
+        put(0x80U | (c >> 6U & 0x3FU));
+        put(0x80U | (c & 0x3FU));
+    }
+    return out;
+}
+
+}  // namespace text_case::utf8
