@@ -20,8 +20,9 @@ extern char** environ;
 
 namespace {
 
-constexpr std::string_view complete_run = "Кемсур программы на Go Qt";
-constexpr std::size_t print_calls = 3;
+constexpr std::string_view complete_run =
+    "Кемсур программы на Go Qt ПРОГРАММЫ НА GO QT программы на go qt Программы На Go Qt";
+constexpr std::size_t print_calls = 9;
 
 enum class standard_output { pipe, broken_pipe, full_device, closed };
 
@@ -127,7 +128,7 @@ protected:
 TEST_F(CaseDemo, WritesTheCompleteRunAndExitsZero) {
     const outcome result = run({demo_path()}, standard_output::pipe);
     EXPECT_EQ(result.out, complete_run);
-    EXPECT_EQ(result.out.size(), complete_run.size());
+    EXPECT_EQ(result.out.size(), 132U);
     EXPECT_EQ(result.out.find_first_of("\r\n"), std::string::npos);
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.exit_status, 0);

@@ -1,0 +1,159 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "text_case.hpp"
+
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+using text_case::any_value;
+using text_case::Part;
+using text_case::ВНижнийРегистр;
+using text_case::ПараСтрок;
+using text_case::ПреобразоватьРегистр;
+using text_case::СПрописной;
+
+// Kinds that are no records of the library.
+struct OnlyLowerCase {
+    int calls = 0;
+    void НижнийРегистр() { ++calls; }
+};
+struct WrongShapes {
+    int НижнийРегистр() { return 0; }
+    void ВерхнийРегистр(int /*unused*/) {}
+    std::string ПерваяПрописная() { return {}; }
+};
+// Counts what runs, to tell which operation a capability reaches.
+struct Spy {
+    std::vector<std::string> ran;
+    void ВерхнийРегистр() { ran.emplace_back("upper"); }
+    void НижнийРегистр() { ran.emplace_back("lower"); }
+    void ПерваяПрописная() { ran.emplace_back("title"); }
+};
+
+// Storing a reference where a capability is expected compiles exactly for the kinds that provide it.
+template <class Capability, class Record>
+constexpr bool stores = std::is_convertible_v<Record&, Capability>;
+
+static_assert(stores<ВНижнийРегистр, Part> && stores<СПрописной, Part> && stores<ПреобразоватьРегистр, Part>);
+static_assert(stores<ВНижнийРегистр, ПараСтрок> && stores<СПрописной, ПараСтрок> &&
+              stores<ПреобразоватьРегистр, ПараСтрок>);
+static_assert(stores<ВНижнийРегистр, OnlyLowerCase> && !stores<СПрописной, OnlyLowerCase> &&
+              !stores<ПреобразоватьРегистр, OnlyLowerCase>);
+static_assert(!stores<ВНижнийРегистр, WrongShapes> && !stores<СПрописной, WrongShapes> &&
+              !stores<ПреобразоватьРегистр, WrongShapes>);
+static_assert(!stores<ВНижнийРегистр, const Part> && !stores<ВНижнийРегистр, int>);
+// A temporary has no owner to see the change, so it cannot be stored.
+static_assert(!std::is_constructible_v<ВНижнийРегистр, Part&&>);
+
+struct kind_row {
+    std::string label;
+    std::function<any_value()> make;
+    bool lower;
+    bool title;
+    bool convert;
+};
+
+void PrintTo(const kind_row& row, std::ostream* out) { *out << row.label; }
+
+Part shared_part{1, "Name"};
+ПараСтрок shared_pair{"a", "b"};
+OnlyLowerCase shared_only_lower;
+WrongShapes shared_wrong;
+
+class WhichKindsProvide : public testing::TestWithParam<kind_row> {};
+
+TEST_P(WhichKindsProvide, AnswersTheConditionalQuery) {
+    const kind_row& row = GetParam();
+    const any_value value = row.make();
+    EXPECT_EQ(text_case::try_as<ВНижнийРегистр>(value).has_value(), row.lower);
+    EXPECT_EQ(text_case::try_as<СПрописной>(value).has_value(), row.title);
+    EXPECT_EQ(text_case::try_as<ПреобразоватьРегистр>(value).has_value(), row.convert);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, WhichKindsProvide,
+    testing::Values(
+        kind_row{"ReferenceToPart", [] { return any_value(std::ref(shared_part)); }, true, true, true},
+        kind_row{"PointerToPart", [] { return any_value(&shared_part); }, true, true, true},
+        kind_row{"ReferenceToPair", [] { return any_value(std::ref(shared_pair)); }, true, true, true},
+        kind_row{"PointerToPair", [] { return any_value(&shared_pair); }, true, true, true},
+        kind_row{"PartByValue", [] { return any_value(Part{2, "x"}); }, false, false, false},
+        kind_row{"PairByValue", [] { return any_value(ПараСтрок{"x", "y"}); }, false, false, false},
+        kind_row{"ReferenceToConstPart", [] { return any_value(std::cref(shared_part)); }, false, false, false},
+        kind_row{"ReferenceToOnlyLowerCase", [] { return any_value(std::ref(shared_only_lower)); }, true, false,
+                 false},
+        kind_row{"ReferenceToWrongShapes", [] { return any_value(std::ref(shared_wrong)); }, false, false, false},
+        kind_row{"Number", [] { return any_value(42); }, false, false, false},
+        kind_row{"Text", [] { return any_value(std::string("text")); }, false, false, false},
+        kind_row{"Empty", [] { return any_value(); }, false, false, false}),
+    [](const testing::TestParamInfo<kind_row>& info) { return info.param.label; });
+
+TEST(Capability, ChangesTheRecordItsOwnerHolds) {
+    Part part{7, "Mixed Case"};
+    const ВНижнийРегистр lower = part;
+    const ПреобразоватьРегистр convert = part;
+    convert.ВерхнийРегистр();
+    EXPECT_EQ(part.Name, "MIXED CASE");
+    lower.НижнийРегистр();
+    EXPECT_EQ(part.Name, "mixed case");
+    text_case::as<СПрописной>(any_value(&part)).ПерваяПрописная();
+    EXPECT_EQ(part.Name, "Mixed Case");
+}
+
+TEST(Capability, ReachesTheSameOperationUnderTheSameName) {
+    Spy spy;
+    const ВНижнийРегистр lower = spy;
+    const ПреобразоватьРегистр convert = spy;
+    lower.НижнийРегистр();
+    convert.НижнийРегистр();
+    convert.ВерхнийРегистр();
+    СПрописной(spy).ПерваяПрописная();
+    EXPECT_EQ(spy.ran, (std::vector<std::string>{"lower", "lower", "upper", "title"}));
+}
+
+TEST(Capability, ConditionalQueryLeavesAKindWithoutItAlone) {
+    OnlyLowerCase record;
+    EXPECT_FALSE(text_case::try_as<ПреобразоватьРегистр>(any_value(std::ref(record))).has_value());
+    EXPECT_EQ(record.calls, 0);
+    text_case::try_as<ВНижнийРегистр>(any_value(std::ref(record)))->НижнийРегистр();
+    EXPECT_EQ(record.calls, 1);
+}
+
+TEST(AnyValue, NamesTheKindItHolds) {
+    Part part;
+    EXPECT_EQ(any_value(part).kind_name(), "text_case::Part");
+    EXPECT_THAT(std::string(any_value(&part).kind_name()), AllOf(HasSubstr("text_case::Part"), HasSubstr("*")));
+    EXPECT_EQ(any_value(1).kind_name(), "int");
+    EXPECT_EQ(any_value().kind_name(), "");
+}
+
+// The unconditional query on a kind without the capability ends the program with status 2.
+using UnconditionalQueryDeathTest = testing::Test;
+
+TEST_F(UnconditionalQueryDeathTest, NamesKindCapabilityAndFirstMissingOperation) {
+    EXPECT_EXIT((void)text_case::as<ПреобразоватьРегистр>(any_value(Part{1, "x"})), testing::ExitedWithCode(2),
+                AllOf(HasSubstr("text_case::Part does not provide ПреобразоватьРегистр"),
+                      HasSubstr("no operation ВерхнийРегистр"), HasSubstr("only a reference to it has one")));
+    OnlyLowerCase only_lower;
+    EXPECT_EXIT((void)text_case::as<ПреобразоватьРегистр>(any_value(std::ref(only_lower))),
+                testing::ExitedWithCode(2), AllOf(HasSubstr("OnlyLowerCase"), HasSubstr("no operation ВерхнийРегистр")));
+}
+
+TEST_F(UnconditionalQueryDeathTest, OnAKindThatIsNoRecord) {
+    EXPECT_EXIT((void)text_case::as<ВНижнийРегистр>(any_value(42)), testing::ExitedWithCode(2),
+                AllOf(HasSubstr("int does not provide ВНижнийРегистр"), HasSubstr("no operation НижнийРегистр")));
+}
+
+TEST_F(UnconditionalQueryDeathTest, OnAnEmptyValueNamesOnlyTheCapability) {
+    EXPECT_EXIT((void)text_case::as<СПрописной>(any_value()), testing::ExitedWithCode(2),
+                AllOf(HasSubstr("empty value"), HasSubstr("СПрописной"), testing::Not(HasSubstr("ПерваяПрописная"))));
+}
+
+}  // namespace
