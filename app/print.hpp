@@ -28,7 +28,7 @@ concept whole_number = std::integral<T> && !std::same_as<T, bool> && !std::same_
 
 template <class T>
 concept printable = text<T> || whole_number<T> || self_describing<T> ||
-                    (std::is_pointer_v<T> && self_describing<std::remove_cv_t<std::remove_pointer_t<T>>>);
+    (std::is_pointer_v<T>&& self_describing<std::remove_cv_t<std::remove_pointer_t<T>>>);
 
 template <printable T>
 void append_text_form(std::string& out, const T& operand) {
@@ -36,7 +36,8 @@ void append_text_form(std::string& out, const T& operand) {
         out += std::string_view(operand);
     } else if constexpr (whole_number<T>) {
         std::array<char, 24> digits{};
-        out.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), operand).ptr);
+        out.append(digits.data(),
+                   std::to_chars(digits.data(), digits.data() + digits.size(), operand).ptr);
     } else if constexpr (self_describing<T>) {
         out += operand.String();
     } else {

@@ -32,7 +32,9 @@ std::wstring utf16(std::string_view text) {
         return {};
     }
     const int size = static_cast<int>(text.size());
-    std::wstring wide(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)), L'\0');
+    std::wstring wide(
+        static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0)),
+        L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), static_cast<int>(wide.size()));
     return wide;
 }
@@ -44,7 +46,8 @@ void write_out(std::string_view text) noexcept {
     if (out.is_console) {
         try {
             const std::wstring wide = utf16(text);
-            WriteConsoleW(out.handle, wide.data(), static_cast<DWORD>(wide.size()), &written, nullptr);
+            WriteConsoleW(out.handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
+                          nullptr);
         } catch (...) {  // no memory for the conversion: dropped like any failed write
         }
     } else {
@@ -66,7 +69,9 @@ namespace {
 
 // A reader that has gone away must not end the run: the write fails like any other and is
 // dropped. Set once, before main runs.
-[[maybe_unused]] const bool broken_pipe_is_an_error = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
+[[maybe_unused]] const bool broken_pipe_is_an_error = [] {
+    return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
+}();
 
 }  // namespace
 

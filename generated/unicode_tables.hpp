@@ -5,6 +5,7 @@
 
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace text_case::unicode_data {
@@ -19,7 +20,7 @@ struct case_entry {
     bool separator;
 };
 
-inline constexpr case_entry case_entries[160] = {
+inline constexpr std::array<case_entry, 160> case_entries{{
     {0, 0, false}, {-32, 0, false}, {743, 0, false}, {121, 0, false}, {-1, 0, false}, {-232, 0, false},
     {-300, 0, false}, {195, 0, false}, {97, 0, false}, {163, 0, false}, {130, 0, false}, {56, 0, false},
     {-1, 1, false}, {-2, 0, false}, {-79, 0, false}, {10815, 0, false}, {10783, 0, false}, {10780, 0, false},
@@ -47,13 +48,13 @@ inline constexpr case_entry case_entries[160] = {
     {0, -10749, false}, {0, -10783, false}, {0, -10782, false}, {0, -10815, false}, {0, -35332, false}, {0, -42280, false},
     {0, -42308, false}, {0, -42319, false}, {0, -42315, false}, {0, -42305, false}, {0, -42258, false}, {0, -42282, false},
     {0, -42261, false}, {0, 928, false}, {0, 40, false}, {0, 0, true},
-};
+}};
 
 // Code points from case_limit up neither map nor separate.
 inline constexpr std::uint32_t case_limit = 0x118e0;
 inline constexpr unsigned case_block_shift = 5;
 
-inline constexpr std::uint8_t case_block_index[2247] = {
+inline constexpr std::array<std::uint8_t, 2247> case_block_index{
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 8, 16, 17, 18, 19, 20, 20, 20,
     20, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 8, 30, 8, 31, 8, 8, 32, 33, 34, 35, 20, 20, 20,
     20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20,
@@ -150,7 +151,7 @@ inline constexpr std::uint8_t case_block_index[2247] = {
     20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 88, 89,
 };
 
-inline constexpr std::uint8_t case_blocks[2880] = {
+inline constexpr std::array<std::uint8_t, 2880> case_blocks{
     0, 0, 0, 0, 0, 0, 0, 0, 0, 159, 159, 159, 159, 159, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 159, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 159, 0, 0,
     0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 84, 84, 84, 84, 84, 84, 84,
@@ -277,7 +278,7 @@ inline constexpr std::uint8_t case_blocks[2880] = {
 inline constexpr std::uint32_t printable_limit = 0xe0200;
 inline constexpr unsigned printable_block_shift = 3;
 
-inline constexpr std::uint8_t printable_block_index[1793] = {
+inline constexpr std::array<std::uint8_t, 1793> printable_block_index{
     0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 10, 10, 19, 20, 21,
     22, 23, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 24, 10, 10, 10, 10, 10, 10, 10, 10, 10,
     10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10,
@@ -355,7 +356,7 @@ inline constexpr std::uint8_t printable_block_index[1793] = {
     31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 31, 75,
 };
 
-inline constexpr std::uint64_t printable_blocks[608] = {
+inline constexpr std::array<std::uint64_t, 608> printable_blocks{
     0xffffffff00000000, 0x7fffffffffffffff, 0xffffdffe00000000, 0xffffffffffffffff,
     0xffffffffffffffff, 0xffffffffffffffff, 0xffffffffffffffff, 0xffffffffffffffff,
     0xffffffffffffffff, 0xffffffffffffffff, 0xffffffffffffffff, 0xffffffffffffffff,

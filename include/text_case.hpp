@@ -118,7 +118,9 @@ constexpr operations operations_of() noexcept {
         found.НижнийРегистр = [](void* record) { static_cast<Record*>(record)->НижнийРегистр(); };
     }
     if constexpr (has_title_case<Record>) {
-        found.ПерваяПрописная = [](void* record) { static_cast<Record*>(record)->ПерваяПрописная(); };
+        found.ПерваяПрописная = [](void* record) {
+            static_cast<Record*>(record)->ПерваяПрописная();
+        };
     }
     return found;
 }
@@ -138,7 +140,8 @@ inline constexpr slot title_case_slot{"ПерваяПрописная", &operati
 
 // The first of the slots, in order, that the table lacks; null if it has them all.
 template <std::size_t N>
-constexpr const slot* first_missing(const std::array<slot, N>& slots, const operations& table) noexcept {
+constexpr const slot* first_missing(const std::array<slot, N>& slots,
+                                    const operations& table) noexcept {
     for (const slot& each : slots) {
         if (table.*each.entry == nullptr) {
             return &each;
@@ -154,7 +157,8 @@ Capability bind(void* record, const operations& table) noexcept;
 
 // Whether a record provides a capability, for every operation of it, in slot order.
 template <class Record, class Capability>
-concept provides = detail::first_missing(Capability::slots, detail::operations_table<Record>) == nullptr;
+concept provides = (detail::first_missing(Capability::slots, detail::operations_table<Record>) ==
+                    nullptr);
 
 namespace detail {
 
@@ -162,9 +166,9 @@ namespace detail {
 template <class Capability>
 class capability {
 public:
-    template <class Record>
-        requires provides<Record, Capability>
-    capability(Record& record) noexcept  // NOLINT(google-explicit-constructor): stored where expected
+    // Implicit, so that a record can be stored directly where the capability is expected.
+    template <provides<Capability> Record>
+    capability(Record& record) noexcept
         : record_(std::addressof(record)), operations_(&operations_table<Record>) {}
 
 protected:
@@ -173,7 +177,8 @@ protected:
 private:
     friend Capability bind<Capability>(void* record, const operations& table) noexcept;
 
-    capability(void* record, const operations* table) noexcept : record_(record), operations_(table) {}
+    capability(void* record, const operations* table) noexcept
+        : record_(record), operations_(table) {}
 
     void* record_;
     const operations* operations_;
@@ -218,7 +223,7 @@ namespace detail {
 
 template <class T>
 constexpr std::string_view type_name() noexcept {
-    // GCC and clang spell the type out in the signature: "... [with T = int; ...]", "... [T = int]".
+    // GCC and clang spell the type out in the signature: "[with T = int; ...]", "[T = int]".
     const std::string_view signature = __PRETTY_FUNCTION__;
     const std::size_t start = signature.find("T = ") + 4;
     return signature.substr(start, signature.find_first_of(";]", start) - start);
@@ -280,14 +285,16 @@ Capability bind(void* record, const operations& table) noexcept {
 
 }  // namespace detail
 
+template <class T, class Excluded>
+concept other_than = !std::same_as<std::remove_cvref_t<T>, Excluded>;
+
 class any_value {
 public:
     any_value() noexcept = default;
 
-    template <class T>
-        requires(!std::same_as<std::remove_cvref_t<T>, any_value>)
-    any_value(T&& value)  // NOLINT(google-explicit-constructor): holds any value, like std::any
-        : value_(std::forward<T>(value)), kind_(&detail::kind_of<std::decay_t<T>>) {}
+    // Implicit, like std::any: any value converts to a value of any kind.
+    template <other_than<any_value> T>
+    any_value(T value) : value_(std::move(value)), kind_(&detail::kind_of<T>) {}
 
     [[nodiscard]] bool has_value() const noexcept { return kind_ != nullptr; }
     // The held kind as the compiler spells it, "text_case::Part*" say; empty for an empty value.
@@ -306,7 +313,8 @@ private:
 // The capability of the record that the value refers to, or nothing if the kind lacks it.
 template <class Capability>
 [[nodiscard]] std::optional<Capability> try_as(const any_value& value) {
-    if (!value.has_value() || detail::first_missing(Capability::slots, *value.kind_->table) != nullptr) {
+    if (!value.has_value() ||
+        detail::first_missing(Capability::slots, *value.kind_->table) != nullptr) {
         return std::nullopt;
     }
     return detail::bind<Capability>(value.kind_->record(value.value_), *value.kind_->table);

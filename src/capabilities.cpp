@@ -18,7 +18,8 @@ std::string failure_message(const kind* held, std::string_view capability, const
     if (missing != nullptr) {
         message.append(": it has no operation ").append(missing->name);
         if (held->by_reference->*missing->entry != nullptr) {
-            message.append(" (only a reference to it has one: the operation changes the record in place)");
+            message.append(
+                " (only a reference to it has one: the operation changes the record in place)");
         }
     }
     return message;
@@ -26,7 +27,8 @@ std::string failure_message(const kind* held, std::string_view capability, const
 
 }  // namespace
 
-void capability_missing(const kind* held, std::string_view capability, const slot* missing) noexcept {
+void capability_missing(const kind* held, std::string_view capability,
+                        const slot* missing) noexcept {
     try {
         const std::string message = failure_message(held, capability, missing) + '\n';
         std::fwrite(message.data(), 1, message.size(), stderr);

@@ -57,7 +57,8 @@ inline constexpr std::uint64_t ascii_separators = 0x3E00U | 1ULL << ' ' | 1ULL <
     const std::uint32_t word_number = c >> 6U;
     constexpr std::uint32_t mask = (1U << printable_block_shift) - 1U;
     const std::uint32_t block = printable_block_index[word_number >> printable_block_shift];
-    const std::uint64_t word = printable_blocks[block << printable_block_shift | (word_number & mask)];
+    const std::uint64_t word =
+        printable_blocks[block << printable_block_shift | (word_number & mask)];
     return (word >> (c & 63U) & 1U) != 0;
 }
 

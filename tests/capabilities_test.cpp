@@ -37,11 +37,13 @@ struct Spy {
     void ПерваяПрописная() { ran.emplace_back("title"); }
 };
 
-// Storing a reference where a capability is expected compiles exactly for the kinds that provide it.
+// Storing a reference where a capability is expected compiles exactly for the kinds that provide
+// it.
 template <class Capability, class Record>
 constexpr bool stores = std::is_convertible_v<Record&, Capability>;
 
-static_assert(stores<ВНижнийРегистр, Part> && stores<СПрописной, Part> && stores<ПреобразоватьРегистр, Part>);
+static_assert(stores<ВНижнийРегистр, Part> && stores<СПрописной, Part> &&
+              stores<ПреобразоватьРегистр, Part>);
 static_assert(stores<ВНижнийРегистр, ПараСтрок> && stores<СПрописной, ПараСтрок> &&
               stores<ПреобразоватьРегистр, ПараСтрок>);
 static_assert(stores<ВНижнийРегистр, OnlyLowerCase> && !stores<СПрописной, OnlyLowerCase> &&
@@ -80,16 +82,28 @@ TEST_P(WhichKindsProvide, AnswersTheConditionalQuery) {
 INSTANTIATE_TEST_SUITE_P(
     Kinds, WhichKindsProvide,
     testing::Values(
-        kind_row{"ReferenceToPart", [] { return any_value(std::ref(shared_part)); }, true, true, true},
+        kind_row{"ReferenceToPart", [] { return any_value(std::ref(shared_part)); }, true, true,
+                 true},
         kind_row{"PointerToPart", [] { return any_value(&shared_part); }, true, true, true},
-        kind_row{"ReferenceToPair", [] { return any_value(std::ref(shared_pair)); }, true, true, true},
+        kind_row{"ReferenceToPair", [] { return any_value(std::ref(shared_pair)); }, true, true,
+                 true},
         kind_row{"PointerToPair", [] { return any_value(&shared_pair); }, true, true, true},
-        kind_row{"PartByValue", [] { return any_value(Part{2, "x"}); }, false, false, false},
-        kind_row{"PairByValue", [] { return any_value(ПараСтрок{"x", "y"}); }, false, false, false},
-        kind_row{"ReferenceToConstPart", [] { return any_value(std::cref(shared_part)); }, false, false, false},
-        kind_row{"ReferenceToOnlyLowerCase", [] { return any_value(std::ref(shared_only_lower)); }, true, false,
-                 false},
-        kind_row{"ReferenceToWrongShapes", [] { return any_value(std::ref(shared_wrong)); }, false, false, false},
+        kind_row{"PartByValue",
+                 [] {
+                     return any_value(Part{2, "x"});
+                 },
+                 false, false, false},
+        kind_row{"PairByValue",
+                 [] {
+                     return any_value(ПараСтрок{"x", "y"});
+                 },
+                 false, false, false},
+        kind_row{"ReferenceToConstPart", [] { return any_value(std::cref(shared_part)); }, false,
+                 false, false},
+        kind_row{"ReferenceToOnlyLowerCase", [] { return any_value(std::ref(shared_only_lower)); },
+                 true, false, false},
+        kind_row{"ReferenceToWrongShapes", [] { return any_value(std::ref(shared_wrong)); }, false,
+                 false, false},
         kind_row{"Number", [] { return any_value(42); }, false, false, false},
         kind_row{"Text", [] { return any_value(std::string("text")); }, false, false, false},
         kind_row{"Empty", [] { return any_value(); }, false, false, false}),
@@ -129,7 +143,8 @@ TEST(Capability, ConditionalQueryLeavesAKindWithoutItAlone) {
 TEST(AnyValue, NamesTheKindItHolds) {
     Part part;
     EXPECT_EQ(any_value(part).kind_name(), "text_case::Part");
-    EXPECT_THAT(std::string(any_value(&part).kind_name()), AllOf(HasSubstr("text_case::Part"), HasSubstr("*")));
+    EXPECT_THAT(std::string(any_value(&part).kind_name()),
+                AllOf(HasSubstr("text_case::Part"), HasSubstr("*")));
     EXPECT_EQ(any_value(1).kind_name(), "int");
     EXPECT_EQ(any_value().kind_name(), "");
 }
@@ -138,22 +153,27 @@ TEST(AnyValue, NamesTheKindItHolds) {
 using UnconditionalQueryDeathTest = testing::Test;
 
 TEST_F(UnconditionalQueryDeathTest, NamesKindCapabilityAndFirstMissingOperation) {
-    EXPECT_EXIT((void)text_case::as<ПреобразоватьРегистр>(any_value(Part{1, "x"})), testing::ExitedWithCode(2),
+    EXPECT_EXIT((void)text_case::as<ПреобразоватьРегистр>(any_value(Part{1, "x"})),
+                testing::ExitedWithCode(2),
                 AllOf(HasSubstr("text_case::Part does not provide ПреобразоватьРегистр"),
-                      HasSubstr("no operation ВерхнийРегистр"), HasSubstr("only a reference to it has one")));
+                      HasSubstr("no operation ВерхнийРегистр"),
+                      HasSubstr("only a reference to it has one")));
     OnlyLowerCase only_lower;
     EXPECT_EXIT((void)text_case::as<ПреобразоватьРегистр>(any_value(std::ref(only_lower))),
-                testing::ExitedWithCode(2), AllOf(HasSubstr("OnlyLowerCase"), HasSubstr("no operation ВерхнийРегистр")));
+                testing::ExitedWithCode(2),
+                AllOf(HasSubstr("OnlyLowerCase"), HasSubstr("no operation ВерхнийРегистр")));
 }
 
 TEST_F(UnconditionalQueryDeathTest, OnAKindThatIsNoRecord) {
     EXPECT_EXIT((void)text_case::as<ВНижнийРегистр>(any_value(42)), testing::ExitedWithCode(2),
-                AllOf(HasSubstr("int does not provide ВНижнийРегистр"), HasSubstr("no operation НижнийРегистр")));
+                AllOf(HasSubstr("int does not provide ВНижнийРегистр"),
+                      HasSubstr("no operation НижнийРегистр")));
 }
 
 TEST_F(UnconditionalQueryDeathTest, OnAnEmptyValueNamesOnlyTheCapability) {
     EXPECT_EXIT((void)text_case::as<СПрописной>(any_value()), testing::ExitedWithCode(2),
-                AllOf(HasSubstr("empty value"), HasSubstr("СПрописной"), testing::Not(HasSubstr("ПерваяПрописная"))));
+                AllOf(HasSubstr("empty value"), HasSubstr("СПрописной"),
+                      testing::Not(HasSubstr("ПерваяПрописная"))));
 }
 
 }  // namespace

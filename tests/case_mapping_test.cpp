@@ -25,42 +25,49 @@ TEST_P(WholeTextCase, MapsEveryCharacter) {
     EXPECT_EQ(text_case::to_lower(GetParam().input), GetParam().lower);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, WholeTextCase, testing::Values(
-    mapping{"", "", ""},
-    mapping{" ПРОГРАММЫ НА ", " ПРОГРАММЫ НА ", " программы на "},
-    mapping{"GO Qt", "GO QT", "go qt"},
-    mapping{"жан-поль o'neil", "ЖАН-ПОЛЬ O'NEIL", "жан-поль o'neil"},
-    mapping{"0123456789 !?", "0123456789 !?", "0123456789 !?"},
+constexpr auto texts_cases = std::to_array<mapping>({
+    {"", "", ""},
+    {" ПРОГРАММЫ НА ", " ПРОГРАММЫ НА ", " программы на "},
+    {"GO Qt", "GO QT", "go qt"},
+    {"жан-поль o'neil", "ЖАН-ПОЛЬ O'NEIL", "жан-поль o'neil"},
+    {"0123456789 !?", "0123456789 !?", "0123456789 !?"},
     // Long enough for whole ASCII words, with the change at every kind of offset.
-    mapping{"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz@[`{",
-            "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{",
-            "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz@[`{"},
-    mapping{"EIGHT CHARS then Кириллица AND MORE ascii text",
-            "EIGHT CHARS THEN КИРИЛЛИЦА AND MORE ASCII TEXT",
-            "eight chars then кириллица and more ascii text"}));
+    {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz@[`{",
+     "ABCDEFGHIJKLMNOPQRSTUVWXYZABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{",
+     "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz@[`{"},
+    {"EIGHT CHARS then Кириллица AND MORE ascii text",
+     "EIGHT CHARS THEN КИРИЛЛИЦА AND MORE ASCII TEXT",
+     "eight chars then кириллица and more ascii text"},
+});
+INSTANTIATE_TEST_SUITE_P(Texts, WholeTextCase, testing::ValuesIn(texts_cases));
 
-INSTANTIATE_TEST_SUITE_P(Unicode8Mappings, WholeTextCase, testing::Values(
-    mapping{"\u10D0", "\u10D0", "\u10D0"},            // no Georgian capital in 8.0.0
-    mapping{"\u13A0", "\u13A0", "\uAB70"},            // Cherokee small letters are new in 8.0.0
-    mapping{"\u01C4\u01C5\u01C6", "\u01C4\u01C4\u01C4", "\u01C6\u01C6\u01C6"},
-    mapping{"\u00DF", "\u00DF", "\u00DF"},            // ß: only a two-letter upper case
-    mapping{"\u0131", "I", "\u0131"},                 // dotless ı
-    mapping{"\u0130", "\u0130", "i"},                 // dotted İ: simple lower case is plain i
-    mapping{"\u0250", "\u2C6F", "\u0250"},            // grows from two bytes to three
-    mapping{"\u212A", "\u212A", "k"},                 // Kelvin sign
-    mapping{"\U00010428", "\U00010400", "\U00010428"},
-    mapping{"\u1E9E", "\u1E9E", "\u00DF"}));
+constexpr auto unicode_8_mappings_cases = std::to_array<mapping>({
+    {"\u10D0", "\u10D0", "\u10D0"},  // no Georgian capital in 8.0.0
+    {"\u13A0", "\u13A0", "\uAB70"},  // Cherokee small letters are new in 8.0.0
+    {"\u01C4\u01C5\u01C6", "\u01C4\u01C4\u01C4", "\u01C6\u01C6\u01C6"},
+    {"\u00DF", "\u00DF", "\u00DF"},  // ß: only a two-letter upper case
+    {"\u0131", "I", "\u0131"},       // dotless ı
+    {"\u0130", "\u0130", "i"},       // dotted İ: simple lower case is plain i
+    {"\u0250", "\u2C6F", "\u0250"},  // grows from two bytes to three
+    {"\u212A", "\u212A", "k"},       // Kelvin sign
+    {"\U00010428", "\U00010400", "\U00010428"},
+    {"\u1E9E", "\u1E9E", "\u00DF"},
+});
+INSTANTIATE_TEST_SUITE_P(Unicode8Mappings, WholeTextCase,
+                         testing::ValuesIn(unicode_8_mappings_cases));
 
 // The bytes before the first changed character stay as they are; from it on everything is
 // written anew. A malformed byte reads as U+FFFD, which does not change.
-INSTANTIATE_TEST_SUITE_P(MalformedInput, WholeTextCase, testing::Values(
-    mapping{"\xFF\xFE", "\xFF\xFE", "\xFF\xFE"},
-    mapping{"AB\xFF", "AB\xFF", "ab\uFFFD"},
-    mapping{"\xFF" "ab", "\xFF" "AB", "\xFF" "ab"},
-    mapping{"a\xC0\x80", "A\uFFFD\uFFFD", "a\xC0\x80"},
-    mapping{"12345678\xE2\x82 x", "12345678\xE2\x82 X", "12345678\xE2\x82 x"},
-    mapping{"\xED\xA0\x80\xD0\xB0\xF4\x90\x80\x80",
-            "\xED\xA0\x80\u0410\uFFFD\uFFFD\uFFFD\uFFFD", "\xED\xA0\x80\u0430\xF4\x90\x80\x80"}));
+constexpr auto malformed_input_cases = std::to_array<mapping>({
+    {"\xFF\xFE", "\xFF\xFE", "\xFF\xFE"},
+    {"AB\xFF", "AB\xFF", "ab\uFFFD"},
+    {"\377ab", "\377AB", "\377ab"},  // octal: the escape ends after three digits
+    {"a\xC0\x80", "A\uFFFD\uFFFD", "a\xC0\x80"},
+    {"12345678\xE2\x82 x", "12345678\xE2\x82 X", "12345678\xE2\x82 x"},
+    {"\xED\xA0\x80\xD0\xB0\xF4\x90\x80\x80", "\xED\xA0\x80\u0410\uFFFD\uFFFD\uFFFD\uFFFD",
+     "\xED\xA0\x80\u0430\xF4\x90\x80\x80"},
+});
+INSTANTIATE_TEST_SUITE_P(MalformedInput, WholeTextCase, testing::ValuesIn(malformed_input_cases));
 
 // The eight-byte fast path against the one-character-at-a-time rule, with the first change and
 // the first non-ASCII byte at every offset.
@@ -71,17 +78,20 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
             const auto read = text_case::utf8::decode(at, text.data() + text.size());
             const char32_t c = read.character;
             std::array<char, 4> bytes{};
-            out.append(bytes.data(), text_case::utf8::encode(upper ? text_case::unicode::simple_upper(c)
-                                                                   : text_case::unicode::simple_lower(c),
-                                                             bytes.data()));
+            out.append(bytes.data(),
+                       text_case::utf8::encode(upper ? text_case::unicode::simple_upper(c)
+                                                     : text_case::unicode::simple_lower(c),
+                                               bytes.data()));
             at += read.length;
         }
         return out;
     };
     for (std::size_t offset = 0; offset < 20; ++offset) {
         for (const std::string_view insert : {"q", "Q", "я", "Я", "\u2C6F"}) {
-            const std::string text = std::string(offset, 'M') + std::string(insert) + "tail Tail ТАЙЛ";
-            const std::string lowered = std::string(offset, 'm') + std::string(insert) + "tail Tail ТАЙЛ";
+            const std::string text =
+                std::string(offset, 'M') + std::string(insert) + "tail Tail ТАЙЛ";
+            const std::string lowered =
+                std::string(offset, 'm') + std::string(insert) + "tail Tail ТАЙЛ";
             EXPECT_EQ(text_case::to_upper(text), one_at_a_time(text, true)) << text;
             EXPECT_EQ(text_case::to_lower(text), one_at_a_time(text, false)) << text;
             EXPECT_EQ(text_case::to_upper(lowered), one_at_a_time(lowered, true)) << lowered;

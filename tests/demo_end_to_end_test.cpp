@@ -89,6 +89,7 @@ outcome run(std::vector<std::string> argv, standard_output mode) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
     std::vector<char*> args;
+    args.reserve(argv.size() + 1);
     for (std::string& arg : argv) {
         args.push_back(arg.data());
     }
@@ -144,8 +145,8 @@ TEST_F(CaseDemo, EachPrintIsOneWrite) {
     if (system("strace -V >/dev/null 2>&1") != 0) {
         GTEST_SKIP() << "strace is not installed";
     }
-    char trace_path[] = "/tmp/case_demo_trace_XXXXXX";
-    const int trace_fd = mkstemp(trace_path);
+    std::string trace_path = "/tmp/case_demo_trace_XXXXXX";
+    const int trace_fd = mkstemp(trace_path.data());
     ASSERT_NE(trace_fd, -1);
     close(trace_fd);
     const outcome result = run({"/usr/bin/env", "strace", "-qq", "-e", "trace=write", "-e",
@@ -158,7 +159,7 @@ TEST_F(CaseDemo, EachPrintIsOneWrite) {
             writes.push_back(line);
         }
     }
-    unlink(trace_path);
+    unlink(trace_path.c_str());
     if (result.exit_status != 0 && writes.empty()) {
         GTEST_SKIP() << "strace cannot trace here: " << result.err;
     }

@@ -1,6 +1,7 @@
 // Facts of Unicode 8.0.0 that the generated tables must carry.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <initializer_list>
 
 #include "unicode.hpp"
@@ -11,16 +12,18 @@ namespace {
 using namespace text_case::unicode;
 
 TEST(UnicodeData, WordSeparatorsAreWhiteSpaceAndHyphen) {
-    for (const char32_t c : std::initializer_list<char32_t>{0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005,
-                             0x200A, 0x2028, 0x2029, 0x202F, 0x205F, 0x3000}) {
+    for (const char32_t c : std::initializer_list<char32_t>{
+             0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x85, 0xA0, 0x1680, 0x2000, 0x2005, 0x200A, 0x2028,
+             0x2029, 0x202F, 0x205F, 0x3000}) {
         EXPECT_TRUE(is_word_separator(c)) << std::hex << static_cast<unsigned>(c);
     }
-    for (const char32_t c : std::initializer_list<char32_t>{0x2D, 0xAD, 0x58A, 0x1806, 0x2010, 0x2011, 0x2E17, 0x30FB, 0xFE63, 0xFF0D,
-                             0xFF65}) {
+    for (const char32_t c : std::initializer_list<char32_t>{
+             0x2D, 0xAD, 0x58A, 0x1806, 0x2010, 0x2011, 0x2E17, 0x30FB, 0xFE63, 0xFF0D, 0xFF65}) {
         EXPECT_TRUE(is_word_separator(c)) << std::hex << static_cast<unsigned>(c);
     }
-    for (const char32_t c : std::initializer_list<char32_t>{0x00, 0x1F, 0x27, 0x2E, 0x30, 0x5F, 0x180E, 0x200B, 0x2012, 0x2013, 0x2014,
-                             0x2015, 0x2212, 0xFEFF, 0xFFFD, 0x10FFFF, 0x110000, 0xFFFFFFFF}) {
+    for (const char32_t c : std::initializer_list<char32_t>{
+             0x00, 0x1F, 0x27, 0x2E, 0x30, 0x5F, 0x180E, 0x200B, 0x2012, 0x2013, 0x2014, 0x2015,
+             0x2212, 0xFEFF, 0xFFFD, 0x10FFFF, 0x110000, 0xFFFFFFFF}) {
         EXPECT_FALSE(is_word_separator(c)) << std::hex << static_cast<unsigned>(c);
     }
 }
@@ -41,9 +44,11 @@ TEST(UnicodeData, ValuesBeyondUnicodeNeitherMapNorPrint) {
 }
 
 // Small enough to sit in cache: no flat array over all code points.
-static_assert(sizeof text_case::unicode_data::case_block_index + sizeof text_case::unicode_data::case_blocks +
-                  sizeof text_case::unicode_data::case_entries + sizeof text_case::unicode_data::printable_block_index +
-                  sizeof text_case::unicode_data::printable_blocks <
-              32 * 1024);
+static_assert(sizeof(text_case::unicode_data::case_block_index) +
+                  sizeof(text_case::unicode_data::case_blocks) +
+                  sizeof(text_case::unicode_data::case_entries) +
+                  sizeof(text_case::unicode_data::printable_block_index) +
+                  sizeof(text_case::unicode_data::printable_blocks) <
+              std::size_t{32} * 1024);
 
 }  // namespace
