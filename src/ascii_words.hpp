@@ -39,8 +39,19 @@ inline void store(std::uint64_t word, char* at) noexcept {
     return (word & high_bits) == 0;
 }
 
+// How many bytes at the start of the word are ASCII, 0 to 8.
+[[nodiscard]] constexpr std::size_t ascii_prefix(std::uint64_t word) noexcept {
+    return static_cast<std::size_t>(std::countr_zero(word & high_bits)) / 8;
+}
+
+// All bits of the first `count` bytes, 1 to 8.
+[[nodiscard]] constexpr std::uint64_t first_bytes(std::size_t count) noexcept {
+    return ~std::uint64_t{0} >> (8 * (width - count));
+}
+
 // For a word of ASCII bytes: 0x80 in every byte that lies in [first, last], 0 elsewhere.
-// No byte exceeds 0x7F before the additions, so no carry crosses into the next byte.
+// No byte exceeds 0x7F before the additions, so no carry crosses into the next byte. Where later
+// bytes are not ASCII, carries go only towards them, so the marks of the ASCII prefix hold.
 [[nodiscard]] constexpr std::uint64_t bytes_in_range(std::uint64_t word, unsigned char first,
                                                      unsigned char last) noexcept {
     const std::uint64_t at_least_first = word + (0x80U - first) * each_byte;

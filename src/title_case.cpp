@@ -1,3 +1,4 @@
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -10,34 +11,44 @@
 namespace text_case {
 namespace {
 
-// Whether the character that follows `converted` starts a word. The test is on the character as
-// converted, which matters only if a mapping ever led into or out of the separators.
-bool starts_word_after(char32_t converted, const unicode::case_entry& read_entry,
-                       char32_t read) noexcept {
+// Whether the character after `converted` starts a word. The test is on the character as
+// converted; when the mapping left it alone, the entry already read answers for it.
+bool starts_word_after(char32_t converted, char32_t read,
+                       const unicode::case_entry& read_entry) noexcept {
     return (converted == read ? read_entry : unicode::case_of(converted)).separator;
 }
 
-// First pass: decode and map into a list of characters.
+// First pass: decode and map into a list of characters. Characters are appended a batch at a
+// time, so that the state of the word and the batch stay in registers between appends.
 std::vector<char32_t> title_case_characters(std::string_view s) {
     std::vector<char32_t> chars;
+    std::array<char32_t, 64> batch{};
     bool upper = true;
     const char* at = s.data();
     const char* const end = at + s.size();
     while (at != end) {
-        const utf8::decoded read = utf8::decode(at, end);
-        at += read.length;
-        const char32_t c = read.character;
-        if (c < 0x80U) {
-            const char32_t converted = upper ? unicode::ascii_upper(c) : unicode::ascii_lower(c);
-            chars.push_back(converted);
-            upper = unicode::ascii_separator(converted);
-            continue;
+        std::size_t count = 0;
+        for (; count < batch.size() && at != end; ++count) {
+            const auto byte = static_cast<unsigned char>(*at);
+            if (byte < 0x80U) {
+                const char32_t converted =
+                    upper ? unicode::ascii_upper(byte) : unicode::ascii_lower(byte);
+                upper = unicode::ascii_separator(converted);
+                batch[count] = converted;
+                ++at;
+                continue;
+            }
+            const utf8::decoded read = utf8::decode(at, end);
+            at += read.length;
+            const unicode::case_entry& entry = unicode::case_of(read.character);
+            const char32_t converted =
+                read.character +
+                static_cast<char32_t>(upper ? entry.upper_delta : entry.lower_delta);
+            upper = starts_word_after(converted, read.character, entry);
+            batch[count] = converted;
         }
-        const unicode::case_entry& entry = unicode::case_of(c);
-        const char32_t converted =
-            c + static_cast<char32_t>(upper ? entry.upper_delta : entry.lower_delta);
-        chars.push_back(converted);
-        upper = starts_word_after(converted, entry, c);
+        chars.insert(chars.end(), batch.begin(),
+                     batch.begin() + static_cast<std::ptrdiff_t>(count));
     }
     return chars;
 }
@@ -51,7 +62,11 @@ std::string encoded(const std::vector<char32_t>& chars) {
     std::string text(size, '\0');
     char* out = text.data();
     for (const char32_t c : chars) {
-        out = utf8::encode(c, out);
+        if (c < 0x80U) {
+            *out++ = static_cast<char>(c);
+        } else {
+            out = utf8::encode(c, out);
+        }
     }
     return text;
 }

@@ -74,7 +74,7 @@ struct decoded {
 
 [[nodiscard]] constexpr std::size_t encoded_length(char32_t c) noexcept {
     c = scalar_or_replacement(c);
-    return c < 0x80U ? 1 : c < 0x800U ? 2 : c < 0x10000U ? 3 : 4;
+    return std::size_t{1} + (c >= 0x80U ? 1 : 0) + (c >= 0x800U ? 1 : 0) + (c >= 0x10000U ? 1 : 0);
 }
 
 // Writes the encoding of c at out, which has room for four bytes; returns the end of it.

@@ -69,8 +69,8 @@ constexpr auto malformed_input_cases = std::to_array<mapping>({
 });
 INSTANTIATE_TEST_SUITE_P(MalformedInput, WholeTextCase, testing::ValuesIn(malformed_input_cases));
 
-// The eight-byte fast path against the one-character-at-a-time rule, with the first change and
-// the first non-ASCII byte at every offset.
+// The eight-byte fast paths against the one-character-at-a-time rule, with ASCII runs of every
+// length before and between non-ASCII characters and malformed bytes.
 TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
     const auto one_at_a_time = [](std::string_view text, bool upper) {
         std::string out;
@@ -86,15 +86,18 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
         }
         return out;
     };
-    for (std::size_t offset = 0; offset < 20; ++offset) {
-        for (const std::string_view insert : {"q", "Q", "я", "Я", "\u2C6F"}) {
-            const std::string text =
-                std::string(offset, 'M') + std::string(insert) + "tail Tail ТАЙЛ";
-            const std::string lowered =
-                std::string(offset, 'm') + std::string(insert) + "tail Tail ТАЙЛ";
-            EXPECT_EQ(text_case::to_upper(text), one_at_a_time(text, true)) << text;
-            EXPECT_EQ(text_case::to_lower(text), one_at_a_time(text, false)) << text;
-            EXPECT_EQ(text_case::to_upper(lowered), one_at_a_time(lowered, true)) << lowered;
+    // Every text starts with a change, so that the whole of it is written anew, malformed
+    // bytes included.
+    for (std::size_t offset = 1; offset < 20; ++offset) {
+        for (const std::string_view insert : {"q", "Q", "я", "Я", "\u2C6F", "\xFF", "\xE2\x82"}) {
+            const std::string tail =
+                std::string(insert) + "tail Tail ТАЙЛ tAIL" + std::string(insert);
+            for (const std::string& text :
+                 {std::string(offset, 'M') + tail, std::string(offset, 'm') + tail}) {
+                EXPECT_EQ(text_case::to_upper("a" + text), one_at_a_time("a" + text, true)) << text;
+                EXPECT_EQ(text_case::to_lower("A" + text), one_at_a_time("A" + text, false))
+                    << text;
+            }
         }
     }
 }

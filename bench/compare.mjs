@@ -1,0 +1,50 @@
+// Runs the benchmark suite and prints, per text and operation, our throughput, ICU's and the ratio.
+//   node bench/compare.mjs <build dir> [benchmark options...]
+// Each benchmark runs several times and the median counts, which keeps a ratio steady on a busy
+// machine; pass --benchmark_repetitions=1 for a quick look.
+import { execFileSync } from 'node:child_process';
+import { join } from 'node:path';
+
+const [build, ...options] = process.argv.slice(2);
+if (!build) {
+  console.error('usage: node bench/compare.mjs <build dir> [benchmark options...]');
+  process.exit(2);
+}
+const output = execFileSync(join(build, 'bench', 'text_case_benchmark'),
+  ['--benchmark_format=json', '--benchmark_repetitions=5', '--benchmark_min_time=0.1', ...options],
+  { encoding: 'utf8', maxBuffer: 64 << 20 });
+// Counters that are zero in every run have no spread; the suite writes that as NaN, which JSON lacks.
+const runs = JSON.parse(output.replace(/\bNaN\b/g, 'null')).benchmarks;
+const medians = runs.filter((b) => b.aggregate_name === 'median');
+const benchmarks = (medians.length > 0 ? medians : runs).map((b) => ({ ...b, name: b.run_name }));
+
+const throughput = new Map(benchmarks.map((b) => [b.name, b.bytes_per_second / 1e6]));
+const allocations = new Map(benchmarks.map((b) => [b.name, b.allocations]));
+const goals = { title: 4, upper: 2, lower: 2 };
+const texts = [...new Set(benchmarks.map((b) => b.name.split('/')[2]))];
+const fixed = (value, digits) => (value === undefined ? '-' : value.toFixed(digits));
+
+const rows = [['text', 'operation', 'ours MB/s', 'ICU MB/s', 'ratio', 'goal']];
+let missed = 0;
+for (const text of texts) {
+  for (const operation of ['title', 'upper', 'lower', 'quote']) {
+    const ours = throughput.get(`ours/${operation}/${text}`);
+    if (ours === undefined) continue;
+    const icu = throughput.get(`icu/${operation}/${text}`);
+    const ratio = icu ? ours / icu : undefined;
+    const goal = goals[operation];
+    const met = goal === undefined || ratio === undefined ? '' : ratio >= goal ? `>= ${goal} met` : `>= ${goal} MISSED`;
+    if (met.endsWith('MISSED')) ++missed;
+    rows.push([text, operation, fixed(ours, 0), fixed(icu, 0), ratio ? `${fixed(ratio, 2)}x` : '', met]);
+  }
+}
+for (const [name, mbps] of throughput) {
+  if (name.startsWith('record/')) {
+    rows.push([name.split('/')[2], name.split('/')[1], fixed(mbps, 0), '', '',
+      `${fixed(allocations.get(name), 4)} allocations per call`]);
+  }
+}
+
+const widths = rows[0].map((_, column) => Math.max(...rows.map((row) => row[column].length)));
+for (const row of rows) console.log(row.map((cell, column) => cell.padEnd(widths[column])).join('  ').trimEnd());
+console.log(missed === 0 ? '\nevery ratio goal met' : `\n${missed} ratio goal(s) missed`);

@@ -1,0 +1,50 @@
+// The benchmark texts: about 64 KiB each, built by repeating a sample.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace bench {
+
+struct sample {
+    std::string_view name;
+    std::string text;
+};
+
+inline constexpr std::size_t text_size = 64 * 1024;
+
+inline std::string repeated(std::string_view piece) {
+    std::string text;
+    while (text.size() + piece.size() <= text_size) {
+        text += piece;
+    }
+    return text;
+}
+
+inline std::array<sample, 5> samples() {
+    return {{
+        {"russian_prose",
+         repeated("В начале июля, в чрезвычайно жаркое время, под вечер, один молодой человек "
+                  "вышел из своей каморки, которую нанимал от жильцов в С-м переулке, на улицу "
+                  "и медленно, как бы в нерешимости, отправился к К-ну мосту. ОН БЛАГОПОЛУЧНО "
+                  "ИЗБЕГНУЛ встречи с своею хозяйкой на лестнице. ")},
+        {"english_prose",
+         repeated("It was the best of times, it was the worst of times, it was the age of wisdom, "
+                  "it was the age of foolishness. THE PERIOD WAS SO FAR LIKE the present period, "
+                  "that some of its noisiest authorities insisted on its being received, for good "
+                  "or for evil, in the superlative degree of comparison only. ")},
+        {"ascii_upper",
+         repeated("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG, 0123456789 TIMES; NO CHANGE "
+                  "NEEDED FOR UPPER CASE. ")},
+        {"mixed_scripts",
+         repeated("Ἀρχὴ ΣΟΦΊΑΣ ἡ φιλοσοφία. Հայերեն ԳՐԱԿԱՆՈՒԹՅՈՒՆ. ქართული დამწერლობა. "
+                  "漢字とかな、カタカナ・テキスト。 😀🎉👍 ǅemal ǈubljana ǋovi. İSTANBUL ıi ß. ")},
+        {"malformed",
+         repeated("Valid text \xFF then Кириллица \xC0\xAF and cut short \xE2\x82 here, "
+                  "surrogate \xED\xA0\x80 and MORE text \xF4\x90\x80\x80 after it. ")},
+    }};
+}
+
+}  // namespace bench
