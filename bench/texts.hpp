@@ -13,7 +13,7 @@ struct sample {
     std::string text;
 };
 
-inline constexpr std::size_t text_size = 64 * 1024;
+inline constexpr std::size_t text_size = std::size_t{64} * 1024;
 
 inline std::string repeated(std::string_view piece) {
     std::string text;

@@ -11,6 +11,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -135,9 +136,20 @@ TEST_F(CaseDemo, WritesTheCompleteRunAndExitsZero) {
     EXPECT_EQ(result.exit_status, 0);
 }
 
-TEST_F(CaseDemo, FirstStageWritesTheTitleCasedName) {
-    const std::string out = run({demo_path()}, standard_output::pipe).out;
-    EXPECT_EQ(out.substr(0, 12), "\xD0\x9A\xD0\xB5\xD0\xBC\xD1\x81\xD1\x83\xD1\x80");
+// Redirected to a file, the run is the same bytes: UTF-8, no byte-order mark, no line end.
+TEST_F(CaseDemo, WritesTheSameBytesToAFile) {
+    std::string path = "/tmp/case_demo_output_XXXXXX";
+    const int fd = mkstemp(path.data());
+    ASSERT_NE(fd, -1);
+    close(fd);
+    const outcome result =
+        run({"/bin/sh", "-c", "exec \"$0\" > \"$1\"", demo_path(), path}, standard_output::pipe);
+    std::ifstream file(path, std::ios::binary);
+    const std::string written{std::istreambuf_iterator<char>(file), {}};
+    unlink(path.c_str());
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_EQ(written.substr(0, 12), "\xD0\x9A\xD0\xB5\xD0\xBC\xD1\x81\xD1\x83\xD1\x80");
+    EXPECT_EQ(written, complete_run);
 }
 
 // Each print call is exactly one write(2) of its whole result.
