@@ -10,7 +10,8 @@ expected="Кемсур программы на Go Qt ПРОГРАММЫ НА GO 
 wine=/usr/lib/wine/wine64
 
 for arch in i686 x86_64; do
-  cmake -B "build-windows-$arch" --toolchain "cmake/toolchains/mingw-$arch.cmake" >/dev/null
+  cmake -B "build-windows-$arch" --toolchain "cmake/toolchains/mingw-$arch.cmake" \
+    -DTEXT_CASE_WARNINGS_AS_ERRORS=ON >/dev/null
   cmake --build "build-windows-$arch" -j2
 done
 
