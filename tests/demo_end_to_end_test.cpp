@@ -143,7 +143,7 @@ TEST_F(CaseDemo, WritesTheSameBytesToAFile) {
     ASSERT_NE(fd, -1);
     close(fd);
     const outcome result =
-        run({"/bin/sh", "-c", "exec \"$0\" > \"$1\"", demo_path(), path}, standard_output::pipe);
+        run({"/bin/sh", "-c", R"(exec "$0" > "$1")", demo_path(), path}, standard_output::pipe);
     std::ifstream file(path, std::ios::binary);
     const std::string written{std::istreambuf_iterator<char>(file), {}};
     unlink(path.c_str());
