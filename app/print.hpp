@@ -6,7 +6,6 @@
 #include <concepts>
 #include <string>
 #include <string_view>
-#include <type_traits>
 
 #include "terminal.hpp"
 
@@ -26,9 +25,16 @@ concept whole_number = std::integral<T> && !std::same_as<T, bool> && !std::same_
                        !std::same_as<T, wchar_t> && !std::same_as<T, char8_t> &&
                        !std::same_as<T, char16_t> && !std::same_as<T, char32_t>;
 
+// A pointer to such a value: it prints as the value it points to.
 template <class T>
-concept printable = text<T> || whole_number<T> || self_describing<T> ||
-    (std::is_pointer_v<T>&& self_describing<std::remove_cv_t<std::remove_pointer_t<T>>>);
+concept pointer_to_self_describing = requires(const T& pointer) {
+    { pointer->String() } -> std::convertible_to<std::string>;
+    { pointer == nullptr } -> std::convertible_to<bool>;
+};
+
+template <class T>
+concept printable =
+    text<T> || whole_number<T> || self_describing<T> || pointer_to_self_describing<T>;
 
 template <printable T>
 void append_text_form(std::string& out, const T& operand) {
