@@ -135,15 +135,12 @@ public:
 // capability. A reference to a record (std::ref(record), or a pointer to it) provides what the
 // record provides; every other kind, a record held by value included, provides nothing.
 
-template <class T, class Excluded>
-concept other_than = !std::same_as<std::remove_cvref_t<T>, Excluded>;
-
 class any_value {
 public:
     any_value() noexcept = default;
 
     // Implicit, like std::any: any value converts to a value of any kind.
-    template <other_than<any_value> T>
+    template <detail::other_than<any_value> T>
     any_value(T value) : value_(std::move(value)), kind_(&detail::kind_of<T>) {}
 
     [[nodiscard]] bool has_value() const noexcept { return kind_ != nullptr; }

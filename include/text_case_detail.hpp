@@ -162,6 +162,9 @@ Capability bind(void* record, const operations& table) noexcept {
     return Capability(record, &table);
 }
 
+template <class T, class Excluded>
+concept other_than = !std::same_as<std::remove_cvref_t<T>, Excluded>;
+
 [[noreturn]] void capability_missing(const kind* held, std::string_view capability,
                                      const slot* missing) noexcept;
 

@@ -35,10 +35,6 @@ inline void store(std::uint64_t word, char* at) noexcept {
     }
 }
 
-[[nodiscard]] constexpr bool all_ascii(std::uint64_t word) noexcept {
-    return (word & high_bits) == 0;
-}
-
 // How many bytes at the start of the word are ASCII, 0 to 8.
 [[nodiscard]] constexpr std::size_t ascii_prefix(std::uint64_t word) noexcept {
     return static_cast<std::size_t>(std::countr_zero(word & high_bits)) / 8;
