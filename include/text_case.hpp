@@ -85,18 +85,10 @@ std::ostream& operator<<(std::ostream& out, const ПараСтрок* pair);
 // reference; a record held by value provides no capability, since the operations change the
 // record in place.
 
-template <class Record>
-concept has_upper_case = requires(Record& record) {
-    { record.ВерхнийРегистр() } -> std::same_as<void>;
-};
-template <class Record>
-concept has_lower_case = requires(Record& record) {
-    { record.НижнийРегистр() } -> std::same_as<void>;
-};
-template <class Record>
-concept has_title_case = requires(Record& record) {
-    { record.ПерваяПрописная() } -> std::same_as<void>;
-};
+// The rule for each operation: callable on a record with no argument, returning nothing.
+using detail::has_lower_case;
+using detail::has_title_case;
+using detail::has_upper_case;
 
 // Whether a record provides a capability, for every operation of it, in slot order.
 template <class Record, class Capability>

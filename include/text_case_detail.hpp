@@ -13,8 +13,7 @@
 
 namespace text_case::detail {
 
-// ---- Capabilities
-// ---------------------------------------------------------------------------------
+// ---- Capabilities -------------------------------------------------------------------------------
 
 // A kind's case operations, called on a record given by address; null where the kind lacks one.
 struct operations {
@@ -24,21 +23,28 @@ struct operations {
 };
 
 template <class Record>
+concept has_upper_case = requires(Record& record) {
+    { record.ВерхнийРегистр() } -> std::same_as<void>;
+};
+template <class Record>
+concept has_lower_case = requires(Record& record) {
+    { record.НижнийРегистр() } -> std::same_as<void>;
+};
+template <class Record>
+concept has_title_case = requires(Record& record) {
+    { record.ПерваяПрописная() } -> std::same_as<void>;
+};
+
+template <class Record>
 constexpr operations operations_of() noexcept {
     operations found;
-    if constexpr (requires(Record & r) {
-                      { r.ВерхнийРегистр() } -> std::same_as<void>;
-                  }) {
+    if constexpr (has_upper_case<Record>) {
         found.ВерхнийРегистр = [](void* record) { static_cast<Record*>(record)->ВерхнийРегистр(); };
     }
-    if constexpr (requires(Record & r) {
-                      { r.НижнийРегистр() } -> std::same_as<void>;
-                  }) {
+    if constexpr (has_lower_case<Record>) {
         found.НижнийРегистр = [](void* record) { static_cast<Record*>(record)->НижнийРегистр(); };
     }
-    if constexpr (requires(Record & r) {
-                      { r.ПерваяПрописная() } -> std::same_as<void>;
-                  }) {
+    if constexpr (has_title_case<Record>) {
         found.ПерваяПрописная = [](void* record) {
             static_cast<Record*>(record)->ПерваяПрописная();
         };
@@ -100,8 +106,7 @@ private:
     const operations* operations_;
 };
 
-// ---- Values of any kind
-// ---------------------------------------------------------------------------
+// ---- Values of any kind -------------------------------------------------------------------------
 
 template <class T>
 constexpr std::string_view type_name() noexcept {
