@@ -49,16 +49,6 @@ struct lower_case {
     static constexpr char32_t map(char32_t c) noexcept { return unicode::simple_lower(c); }
 };
 
-// The character of a well-formed two-byte sequence at `at`, or 0 if there is none.
-[[nodiscard]] inline char32_t two_byte_character(const char* at, const char* end) noexcept {
-    const auto lead = static_cast<unsigned char>(at[0]);
-    if (lead < 0xC2U || lead >= 0xE0U || end - at < 2) {
-        return 0;
-    }
-    const auto next = static_cast<unsigned char>(at[1]);
-    return utf8::is_continuation(next) ? (lead & 0x1FU) << 6U | (next & 0x3FU) : 0;
-}
-
 template <class Case>
 std::uint64_t changing_ascii(std::uint64_t word) noexcept {
     return ascii_words::bytes_in_range(word, Case::first_changing_ascii, Case::last_changing_ascii);
@@ -90,7 +80,7 @@ const char* unchanged_run(const char* at, const char* const end) noexcept {
                 return at;
             }
             ++at;
-        } else if (const char32_t c = two_byte_character(at, end); c != 0) {
+        } else if (const char32_t c = utf8::two_byte_character(at, end); c != 0) {
             if ((Case::two_byte.changing[c / 64] >> (c % 64) & 1U) != 0) {
                 return at;
             }
@@ -173,7 +163,7 @@ const char* write_mapped(const char* at, const char* end, text_builder& out) {
                    ascii);
         return at + ascii;
     }
-    if (const char32_t c = two_byte_character(at, end); c != 0) {
+    if (const char32_t c = utf8::two_byte_character(at, end); c != 0) {
         out.append(char32_t{Case::two_byte.mapped[c]});
         return at + 2;
     }

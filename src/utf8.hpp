@@ -22,6 +22,17 @@ struct decoded {
     return (byte & 0xC0U) == 0x80U;
 }
 
+// The character of a well-formed two-byte sequence at [at, end), or 0 if none starts there. Most
+// alphabetic text outside ASCII is two bytes a character, so the hot loops test for it first.
+[[nodiscard]] constexpr char32_t two_byte_character(const char* at, const char* end) noexcept {
+    const auto lead = static_cast<unsigned char>(at[0]);
+    if (lead < 0xC2U || lead >= 0xE0U || end - at < 2) {  // below C2 is a stray or overlong byte
+        return 0;
+    }
+    const auto next = static_cast<unsigned char>(at[1]);
+    return is_continuation(next) ? (char32_t{lead} & 0x1FU) << 6U | (char32_t{next} & 0x3FU) : 0;
+}
+
 // Reads one character from [at, end); at < end.
 [[nodiscard]] constexpr decoded decode(const char* at, const char* end) noexcept {
     constexpr decoded malformed{replacement_character, 1, false};
@@ -32,14 +43,9 @@ struct decoded {
     if (lead < 0x80U) {
         return {lead, 1, true};
     }
-    if (lead < 0xC2U) {  // a stray continuation byte, or the lead of an overlong pair
-        return malformed;
-    }
     if (lead < 0xE0U) {
-        if (available < 2 || !is_continuation(byte(1))) {
-            return malformed;
-        }
-        return {(char32_t{lead} & 0x1FU) << 6U | (char32_t{byte(1)} & 0x3FU), 2, true};
+        const char32_t c = two_byte_character(at, end);
+        return c != 0 ? decoded{c, 2, true} : malformed;
     }
     if (lead < 0xF0U) {
         // E0 would be overlong below A0; ED would encode a surrogate from A0 up.
