@@ -1,11 +1,11 @@
 // Throughput of title case, upper case, lower case and quoting on the same texts, side by side
 // with ICU's case mapping. Run bench/compare.mjs to see the ratios.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 #include <unicode/ucasemap.h>
 
 #include <cstddef>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <string>
@@ -90,6 +90,17 @@ void record_unchanged(benchmark::State& state, bool upper, const std::string& te
         benchmark::Counter(static_cast<double>(during_calls), benchmark::Counter::kAvgIterations);
 }
 
+// The floor: a copy of the text into a buffer that is already there.
+void run_memcpy(benchmark::State& state, const std::string& text) {
+    std::vector<char> out(text.size());
+    for (auto _ : state) {
+        std::memcpy(out.data(), text.data(), text.size());
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    set_counters(state, text.size(), allocations);
+}
+
 std::string quote_pair(std::string_view text) {
     const std::size_t half = text.size() / 2;
     return text_case::ПараСтрок{std::string(text.substr(0, half)), std::string(text.substr(half))}
@@ -99,15 +110,10 @@ std::string quote_pair(std::string_view text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // glibc hands a large freed block back to the system at once and faults its pages in again on
-    // the next allocation. Each iteration would then pay for page faults instead of for case
-    // conversion (on a virtual machine, several microseconds per page), so keep freed memory.
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    mallopt(M_MMAP_THRESHOLD, 16 << 20);
-
     static const auto texts = bench::samples();
     for (const bench::sample& s : texts) {
         const std::string name(s.name);
+        benchmark::RegisterBenchmark(("memcpy/copy/" + name).c_str(), run_memcpy, s.text);
         benchmark::RegisterBenchmark(("ours/title/" + name).c_str(), run_ours,
                                      text_case::НачатьСПрописной, s.text);
         benchmark::RegisterBenchmark(("ours/upper/" + name).c_str(), run_ours, text_case::to_upper,
@@ -120,6 +126,29 @@ int main(int argc, char** argv) {
                                      s.text);
         benchmark::RegisterBenchmark(("icu/lower/" + name).c_str(), run_icu, ucasemap_utf8ToLower,
                                      s.text);
+    }
+    // Large texts, where the cost of memory (page faults, the room a result holds) shows.
+    static const auto large = bench::large_samples();
+    for (const bench::sample& s : large) {
+        const std::string name(s.name);
+        benchmark::RegisterBenchmark(("memcpy/copy/" + name).c_str(), run_memcpy, s.text)
+            ->Unit(benchmark::kMillisecond);
+        for (const auto& [operation, function] :
+             {std::pair<const char*, text_case_function>{"title", text_case::НачатьСПрописной},
+              std::pair<const char*, text_case_function>{"upper", text_case::to_upper},
+              std::pair<const char*, text_case_function>{"lower", text_case::to_lower}}) {
+            benchmark::RegisterBenchmark(("ours/" + std::string(operation) + "/" + name).c_str(),
+                                         run_ours, function, s.text)
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(("icu/title/" + name).c_str(), run_icu, icu_title, s.text)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("icu/upper/" + name).c_str(), run_icu, ucasemap_utf8ToUpper,
+                                     s.text)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("icu/lower/" + name).c_str(), run_icu, ucasemap_utf8ToLower,
+                                     s.text)
+            ->Unit(benchmark::kMillisecond);
     }
     static const std::string lower_russian = text_case::to_lower(texts[0].text);
     benchmark::RegisterBenchmark("record/upper_unchanged/ascii_upper", record_unchanged, true,

@@ -15,26 +15,37 @@ struct sample {
 
 inline constexpr std::size_t text_size = std::size_t{64} * 1024;
 
-inline std::string repeated(std::string_view piece) {
+inline constexpr std::size_t large_text_size = std::size_t{64} * 1024 * 1024;
+
+inline std::string repeated(std::string_view piece, std::size_t size = text_size) {
     std::string text;
-    while (text.size() + piece.size() <= text_size) {
+    text.reserve(size);
+    while (text.size() + piece.size() <= size) {
         text += piece;
     }
     return text;
 }
 
+inline constexpr std::string_view russian_prose =
+    "В начале июля, в чрезвычайно жаркое время, под вечер, один молодой человек "
+    "вышел из своей каморки, которую нанимал от жильцов в С-м переулке, на улицу "
+    "и медленно, как бы в нерешимости, отправился к К-ну мосту. ОН БЛАГОПОЛУЧНО "
+    "ИЗБЕГНУЛ встречи с своею хозяйкой на лестнице. ";
+inline constexpr std::string_view english_prose =
+    "It was the best of times, it was the worst of times, it was the age of wisdom, "
+    "it was the age of foolishness. THE PERIOD WAS SO FAR LIKE the present period, "
+    "that some of its noisiest authorities insisted on its being received, for good "
+    "or for evil, in the superlative degree of comparison only. ";
+
+inline std::array<sample, 2> large_samples() {
+    return {{{"russian_prose_64MiB", repeated(russian_prose, large_text_size)},
+             {"english_prose_64MiB", repeated(english_prose, large_text_size)}}};
+}
+
 inline std::array<sample, 5> samples() {
     return {{
-        {"russian_prose",
-         repeated("В начале июля, в чрезвычайно жаркое время, под вечер, один молодой человек "
-                  "вышел из своей каморки, которую нанимал от жильцов в С-м переулке, на улицу "
-                  "и медленно, как бы в нерешимости, отправился к К-ну мосту. ОН БЛАГОПОЛУЧНО "
-                  "ИЗБЕГНУЛ встречи с своею хозяйкой на лестнице. ")},
-        {"english_prose",
-         repeated("It was the best of times, it was the worst of times, it was the age of wisdom, "
-                  "it was the age of foolishness. THE PERIOD WAS SO FAR LIKE the present period, "
-                  "that some of its noisiest authorities insisted on its being received, for good "
-                  "or for evil, in the superlative degree of comparison only. ")},
+        {"russian_prose", repeated(russian_prose)},
+        {"english_prose", repeated(english_prose)},
         {"ascii_upper",
          repeated("THE QUICK BROWN FOX JUMPS OVER THE LAZY DOG, 0123456789 TIMES; NO CHANGE "
                   "NEEDED FOR UPPER CASE. ")},

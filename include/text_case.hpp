@@ -8,6 +8,12 @@
 // library's own generated tables; nothing depends on the system's Unicode version.
 #pragma once
 
+// The version, as the project declares it.
+#define TEXT_CASE_VERSION_MAJOR 1
+#define TEXT_CASE_VERSION_MINOR 1
+#define TEXT_CASE_VERSION_PATCH 0
+#define TEXT_CASE_VERSION "1.1.0"
+
 #include <any>
 #include <array>
 #include <concepts>
@@ -42,6 +48,52 @@ namespace text_case {
 // not printable. Printable characters (letters, marks, numbers, punctuation, symbols and the
 // ASCII space) stand as they are.
 [[nodiscard]] std::string quote(std::string_view text);
+
+// The same four, chosen by value, also for UTF-8 held as char8_t, and into a caller's string:
+// `out` becomes the result and keeps its room, so a loop that reuses it stops allocating.
+// Working memory is the same for a text of any length; a returned text holds little unused room.
+enum class conversion { title_case, upper_case, lower_case, quoted };
+
+[[nodiscard]] std::string convert(conversion kind, std::string_view text);
+[[nodiscard]] std::u8string convert(conversion kind, std::u8string_view text);
+void convert(conversion kind, std::string_view text, std::string& out);
+void convert(conversion kind, std::u8string_view text, std::u8string& out);
+
+// ---- Conversions in pieces ----------------------------------------------------------------------
+// A converter takes a text in pieces of any size, split anywhere: inside a character, inside a
+// word, next to a malformed byte. What it appends to `out`, piece by piece and then at finish(),
+// is byte for byte what convert() gives for all the pieces joined. It holds a few flags and at
+// most three bytes of an unfinished character, never the text.
+//
+//     text_case::converter upper(text_case::conversion::upper_case);
+//     std::string out;
+//     while (read_more(piece)) { upper.feed(piece, out); write(out); out.clear(); }
+//     upper.finish(out); write(out);
+class converter {
+public:
+    explicit converter(conversion kind) noexcept : kind_(kind) {}
+
+    void feed(std::string_view piece, std::string& out);
+    void feed(std::u8string_view piece, std::u8string& out);
+    // Ends the text: appends what was held back (and the closing quote), and readies the
+    // converter for a new text.
+    void finish(std::string& out);
+    void finish(std::u8string& out);
+
+    [[nodiscard]] conversion kind() const noexcept { return kind_; }
+
+private:
+    void feed(std::string_view piece, detail::sink& out);
+    void finish(detail::sink& out);
+    void convert_complete(std::string_view text, detail::sink& out);
+
+    conversion kind_;
+    bool upper_ = true;     // title case: the next character starts a word
+    bool changed_ = false;  // upper and lower case: a character has changed; the rest is rewritten
+    bool opened_ = false;   // quoting: the opening quote is out
+    std::uint8_t held_ = 0;  // bytes of an unfinished character, waiting for the next piece
+    std::array<char, 4> unfinished_{};
+};
 
 // ---- Records ------------------------------------------------------------------------------------
 // Plain values: any texts, empty ones included, are valid. The case operations replace the texts

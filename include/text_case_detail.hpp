@@ -13,6 +13,9 @@
 
 namespace text_case::detail {
 
+// Where the conversions append their bytes; defined in the library's sources.
+class sink;
+
 // ---- Capabilities -------------------------------------------------------------------------------
 
 // A kind's case operations, called on a record given by address; null where the kind lacks one.

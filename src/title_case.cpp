@@ -1,78 +1,112 @@
+// Title case in two passes over bounded blocks: decode and map a block of the text into a list of
+// characters, then encode the list. The list holds one block at most and is reused, and the word
+// state carries from one block into the next, so the working memory is the same for any text.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
+#include "ascii_words.hpp"
+#include "case_rules.hpp"
+#include "engines.hpp"
+#include "sink.hpp"
 #include "text_case.hpp"
 #include "unicode.hpp"
 #include "utf8.hpp"
 
-namespace text_case {
+namespace text_case::detail {
 namespace {
 
-// Whether the character after `converted` starts a word. The test is on the character as
-// converted; when the mapping left it alone, the entry already read answers for it.
-bool starts_word_after(char32_t converted, char32_t read,
-                       const unicode::case_entry& read_entry) noexcept {
-    return (converted == read ? read_entry : unicode::case_of(converted)).separator;
+// One block of converted characters; a block may run a few characters past the slice it reads.
+using character_list = std::array<char32_t, slice_size + slice_overrun>;
+
+// Up to eight ASCII bytes at once. A byte starts a word when the byte before it is a separator
+// (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on
+// the byte read is the test on the byte converted. Returns how many bytes were converted.
+std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) noexcept {
+    using namespace ascii_words;
+    const std::size_t ascii = ascii_prefix(word);
+    if (ascii == 0) {
+        return 0;
+    }
+    const std::uint64_t separators = bytes_in_range(word, '\t', '\r') | bytes_in_range(word, ' ', ' ') |
+                                     bytes_in_range(word, '-', '-');
+    const std::uint64_t starts = separators << 8U | (upper ? std::uint64_t{0x80} : 0);
+    const std::uint64_t flips =
+        (bytes_in_range(word, 'a', 'z') & starts) | (bytes_in_range(word, 'A', 'Z') & ~starts);
+    const std::uint64_t converted = flip_case(word, flips & first_bytes(ascii));
+    for (std::size_t i = 0; i < width; ++i) {
+        chars[i] = static_cast<char32_t>(converted >> (8 * i) & 0x7FU);
+    }
+    upper = (separators >> (8 * ascii - 1) & 1U) != 0;
+    return ascii;
 }
 
-// First pass: decode and map into a list of characters. Characters are appended a batch at a
-// time, so that the state of the word and the batch stay in registers between appends.
-std::vector<char32_t> title_case_characters(std::string_view s) {
-    std::vector<char32_t> chars;
-    std::array<char32_t, 64> batch{};
-    bool upper = true;
-    const char* at = s.data();
-    const char* const end = at + s.size();
-    while (at != end) {
-        std::size_t count = 0;
-        for (; count < batch.size() && at != end; ++count) {
-            const auto byte = static_cast<unsigned char>(*at);
-            if (byte < 0x80U) {
-                const char32_t converted =
-                    upper ? unicode::ascii_upper(byte) : unicode::ascii_lower(byte);
-                upper = unicode::ascii_separator(converted);
-                batch[count] = converted;
-                ++at;
+// First pass: decode the slice [at, limit) and map it into `chars`; the last character or word
+// may run past the limit, up to `end`. Returns how many characters were listed.
+std::size_t title_case_characters(const char*& at, const char* const limit, const char* const end,
+                                  bool& upper, character_list& chars) noexcept {
+    std::size_t count = 0;
+    while (at < limit) {
+        const auto lead = static_cast<unsigned char>(*at);
+        if (lead < 0x80U) {
+            if (static_cast<std::size_t>(end - at) >= ascii_words::width) {
+                const std::size_t ascii =
+                    title_case_ascii(ascii_words::load(at), upper, chars.data() + count);
+                at += ascii;
+                count += ascii;
                 continue;
             }
+            const char32_t converted = upper ? unicode::ascii_upper(lead) : unicode::ascii_lower(lead);
+            upper = unicode::ascii_separator(converted);
+            chars[count++] = converted;
+            ++at;
+        } else if (const char32_t c = utf8::two_byte_character(at, end); c != 0) {
+            const two_byte_table& table = upper ? upper_case::two_byte : lower_case::two_byte;
+            chars[count++] = table.mapped[c];
+            upper = table.separates(c);
+            at += 2;
+        } else {
             const utf8::decoded read = utf8::decode(at, end);
-            at += read.length;
             const unicode::case_entry& entry = unicode::case_of(read.character);
             const char32_t converted =
-                read.character +
-                static_cast<char32_t>(upper ? entry.upper_delta : entry.lower_delta);
-            upper = starts_word_after(converted, read.character, entry);
-            batch[count] = converted;
+                read.character + static_cast<char32_t>(upper ? entry.upper_delta : entry.lower_delta);
+            // The test is on the character as converted; when the mapping left it alone, the
+            // entry already read answers for it.
+            upper = (converted == read.character ? entry : unicode::case_of(converted)).separator;
+            chars[count++] = converted;
+            at += read.length;
         }
-        chars.insert(chars.end(), batch.begin(),
-                     batch.begin() + static_cast<std::ptrdiff_t>(count));
     }
-    return chars;
+    return count;
 }
 
-// Second pass: encode the whole list once, into a text of exactly the right length.
-std::string encoded(const std::vector<char32_t>& chars) {
-    std::size_t size = 0;
-    for (const char32_t c : chars) {
-        size += utf8::encoded_length(c);
-    }
-    std::string text(size, '\0');
-    char* out = text.data();
-    for (const char32_t c : chars) {
+// Second pass: encode the list.
+char* encode_characters(const char32_t* chars, std::size_t count, char* out) noexcept {
+    for (std::size_t i = 0; i < count; ++i) {
+        const char32_t c = chars[i];
         if (c < 0x80U) {
             *out++ = static_cast<char>(c);
         } else {
             out = utf8::encode(c, out);
         }
     }
-    return text;
+    return out;
 }
 
 }  // namespace
 
-std::string НачатьСПрописной(std::string_view s) { return encoded(title_case_characters(s)); }
+void title_case_into(std::string_view text, bool& upper, sink& out) {
+    character_list chars;
+    scratch room;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end) {
+        const char* const limit = at + std::min<std::size_t>(slice_size, end - at);
+        const std::size_t count = title_case_characters(at, limit, end, upper, chars);
+        room.flush(encode_characters(chars.data(), count, room.begin()), out);
+    }
+}
 
-}  // namespace text_case
+}  // namespace text_case::detail

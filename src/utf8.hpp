@@ -73,6 +73,34 @@ struct decoded {
     return malformed;  // F5 to FF never start a sequence
 }
 
+// How many bytes at the end of [begin, end) start a well-formed sequence that they do not finish,
+// 0 to 3. Such bytes cannot be read until what follows them is known; any other end of a text is
+// read the same whatever follows.
+[[nodiscard]] constexpr std::size_t unfinished_tail(const char* begin, const char* end) noexcept {
+    const auto available = static_cast<std::size_t>(end - begin);
+    for (std::size_t back = 1; back <= 3 && back <= available; ++back) {
+        const auto lead = static_cast<unsigned char>(end[-static_cast<std::ptrdiff_t>(back)]);
+        if (is_continuation(lead)) {
+            continue;
+        }
+        const std::size_t length = lead < 0xC2U ? 1 : lead < 0xE0U ? 2 : lead < 0xF0U ? 3 : lead < 0xF5U ? 4 : 1;
+        if (back >= length) {
+            return 0;
+        }
+        if (back >= 2) {
+            // The second byte has a narrower range after E0, ED, F0 and F4.
+            const auto second = static_cast<unsigned char>(end[1 - static_cast<std::ptrdiff_t>(back)]);
+            const unsigned char low = lead == 0xE0U ? 0xA0U : lead == 0xF0U ? 0x90U : 0x80U;
+            const unsigned char high = lead == 0xEDU ? 0x9FU : lead == 0xF4U ? 0x8FU : 0xBFU;
+            if (second < low || second > high) {
+                return 0;
+            }
+        }
+        return back;
+    }
+    return 0;
+}
+
 // Anything that is no Unicode scalar value is written as U+FFFD.
 [[nodiscard]] constexpr char32_t scalar_or_replacement(char32_t c) noexcept {
     return c > 0x10FFFFU || (c >= 0xD800U && c <= 0xDFFFU) ? replacement_character : c;

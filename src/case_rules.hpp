@@ -1,0 +1,58 @@
+// The two simple case mappings as the fast paths read them: ASCII by range, the two-byte
+// characters (U+0080 to U+07FF, where most alphabetic text outside ASCII lives) through one compact
+// table each, everything else through the Unicode tables.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "unicode.hpp"
+
+namespace text_case::detail {
+
+struct two_byte_table {
+    std::array<char16_t, 0x800> mapped{};  // every mapping of a two-byte character is below U+10000
+    // A bit set says that the mapping changes the character.
+    std::array<std::uint64_t, 0x800 / 64> changing{};
+    // A bit set says that the character, once mapped, is a word separator.
+    std::array<std::uint64_t, 0x800 / 64> separating{};
+
+    [[nodiscard]] constexpr bool changes(char32_t c) const noexcept {
+        return (changing[c / 64] >> (c % 64) & 1U) != 0;
+    }
+    [[nodiscard]] constexpr bool separates(char32_t c) const noexcept {
+        return (separating[c / 64] >> (c % 64) & 1U) != 0;
+    }
+};
+
+template <char32_t (*map)(char32_t)>
+constexpr two_byte_table two_byte_mappings() {
+    two_byte_table table;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        const char32_t mapped = map(c);
+        table.mapped[c] = static_cast<char16_t>(mapped);
+        if (mapped != c) {
+            table.changing[c / 64] |= std::uint64_t{1} << (c % 64);
+        }
+        if (unicode::is_word_separator(mapped)) {
+            table.separating[c / 64] |= std::uint64_t{1} << (c % 64);
+        }
+    }
+    return table;
+}
+
+struct upper_case {
+    static constexpr unsigned char first_changing_ascii = 'a';
+    static constexpr unsigned char last_changing_ascii = 'z';
+    static constexpr two_byte_table two_byte = two_byte_mappings<unicode::simple_upper>();
+    static constexpr char32_t map(char32_t c) noexcept { return unicode::simple_upper(c); }
+};
+
+struct lower_case {
+    static constexpr unsigned char first_changing_ascii = 'A';
+    static constexpr unsigned char last_changing_ascii = 'Z';
+    static constexpr two_byte_table two_byte = two_byte_mappings<unicode::simple_lower>();
+    static constexpr char32_t map(char32_t c) noexcept { return unicode::simple_lower(c); }
+};
+
+}  // namespace text_case::detail

@@ -1,0 +1,173 @@
+// The public ways into the engines: whole texts, texts in pieces, char and char8_t.
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "engines.hpp"
+#include "sink.hpp"
+#include "text_case.hpp"
+#include "utf8.hpp"
+
+namespace text_case {
+namespace {
+
+std::string_view bytes_of(std::u8string_view text) noexcept {
+    return {reinterpret_cast<const char*>(text.data()), text.size()};
+}
+
+void convert_whole(conversion kind, std::string_view text, detail::sink& out) {
+    switch (kind) {
+    case conversion::title_case: {
+        bool upper = true;
+        detail::title_case_into(text, upper, out);
+        return;
+    }
+    case conversion::upper_case: {
+        bool changed = false;
+        detail::upper_case_into(text, changed, out);
+        return;
+    }
+    case conversion::lower_case: {
+        bool changed = false;
+        detail::lower_case_into(text, changed, out);
+        return;
+    }
+    case conversion::quoted:
+        out.append("\"", 1);
+        detail::quote_into(text, out);
+        out.append("\"", 1);
+        return;
+    }
+}
+
+// The result usually has the length of the text, so that much room is made up front.
+template <class String>
+void convert_into(conversion kind, std::string_view text, String& out) {
+    const auto* const room = reinterpret_cast<const char*>(out.data());
+    const std::less<const char*> before;
+    if (!text.empty() && !before(text.data(), room) && before(text.data(), room + out.capacity())) {
+        // The text lives in `out` itself, which is about to be overwritten.
+        String result;
+        convert_into(kind, text, result);
+        out.swap(result);
+        return;
+    }
+    out.clear();
+    out.reserve(text.size() + (kind == conversion::quoted ? 2 : 0));
+    detail::sink sink(out, detail::growth::planned);
+    convert_whole(kind, text, sink);
+}
+
+template <class String>
+String converted(conversion kind, std::string_view text) {
+    String result;
+    convert_into(kind, text, result);
+    detail::trim_room(result);
+    return result;
+}
+
+}  // namespace
+
+std::string НачатьСПрописной(std::string_view s) {
+    return converted<std::string>(conversion::title_case, s);
+}
+std::string to_upper(std::string_view text) {
+    return converted<std::string>(conversion::upper_case, text);
+}
+std::string to_lower(std::string_view text) {
+    return converted<std::string>(conversion::lower_case, text);
+}
+std::string quote(std::string_view text) { return converted<std::string>(conversion::quoted, text); }
+
+std::string convert(conversion kind, std::string_view text) {
+    return converted<std::string>(kind, text);
+}
+std::u8string convert(conversion kind, std::u8string_view text) {
+    return converted<std::u8string>(kind, bytes_of(text));
+}
+void convert(conversion kind, std::string_view text, std::string& out) {
+    convert_into(kind, text, out);
+}
+void convert(conversion kind, std::u8string_view text, std::u8string& out) {
+    convert_into(kind, bytes_of(text), out);
+}
+
+// ---- Conversions in pieces ----------------------------------------------------------------------
+
+void converter::feed(std::string_view piece, std::string& out) {
+    detail::sink sink(out);
+    feed(piece, sink);
+}
+void converter::feed(std::u8string_view piece, std::u8string& out) {
+    detail::sink sink(out);
+    feed(bytes_of(piece), sink);
+}
+void converter::finish(std::string& out) {
+    detail::sink sink(out);
+    finish(sink);
+}
+void converter::finish(std::u8string& out) {
+    detail::sink sink(out);
+    finish(sink);
+}
+
+void converter::feed(std::string_view piece, detail::sink& out) {
+    if (kind_ == conversion::quoted && !opened_) {
+        out.append("\"", 1);
+        opened_ = true;
+    }
+    // An unfinished character from the last piece takes bytes from this one until it is either
+    // complete or known to be malformed; a byte that breaks it stays in the piece, since it may
+    // start a character of its own.
+    while (held_ != 0 && !piece.empty()) {
+        std::array<char, 4> longer = unfinished_;
+        const auto length = static_cast<std::size_t>(held_ + 1);
+        longer[held_] = piece.front();
+        const bool unfinished = utf8::unfinished_tail(longer.data(), longer.data() + length) == length;
+        const utf8::decoded read = utf8::decode(longer.data(), longer.data() + length);
+        if (unfinished || (read.well_formed && read.length == length)) {
+            unfinished_ = longer;
+            held_ = static_cast<std::uint8_t>(length);
+            piece.remove_prefix(1);
+        }
+        if (!unfinished) {
+            convert_complete({unfinished_.data(), held_}, out);
+            held_ = 0;
+        }
+    }
+    const std::size_t tail = utf8::unfinished_tail(piece.data(), piece.data() + piece.size());
+    convert_complete(piece.substr(0, piece.size() - tail), out);
+    std::copy(piece.end() - static_cast<std::ptrdiff_t>(tail), piece.end(), unfinished_.begin());
+    held_ = static_cast<std::uint8_t>(held_ + tail);
+}
+
+void converter::finish(detail::sink& out) {
+    if (kind_ == conversion::quoted && !opened_) {
+        out.append("\"", 1);
+    }
+    convert_complete({unfinished_.data(), held_}, out);
+    if (kind_ == conversion::quoted) {
+        out.append("\"", 1);
+    }
+    *this = converter(kind_);
+}
+
+void converter::convert_complete(std::string_view text, detail::sink& out) {
+    switch (kind_) {
+    case conversion::title_case:
+        detail::title_case_into(text, upper_, out);
+        return;
+    case conversion::upper_case:
+        detail::upper_case_into(text, changed_, out);
+        return;
+    case conversion::lower_case:
+        detail::lower_case_into(text, changed_, out);
+        return;
+    case conversion::quoted:
+        detail::quote_into(text, out);
+        return;
+    }
+}
+
+}  // namespace text_case

@@ -1,0 +1,23 @@
+// The conversions' engines. Each takes a text whose last character is complete, appends its
+// conversion to a sink, and carries in its arguments the state that the next text would need, so
+// that the whole-text functions and the converters in pieces share them.
+#pragma once
+
+#include <string_view>
+
+#include "sink.hpp"
+
+namespace text_case::detail {
+
+// `upper`: whether the next character starts a word.
+void title_case_into(std::string_view text, bool& upper, sink& out);
+
+// `changed`: whether a character has changed yet. Until one does, bytes pass as they are,
+// malformed ones included; from it on every character is written anew, a malformed byte as U+FFFD.
+void upper_case_into(std::string_view text, bool& changed, sink& out);
+void lower_case_into(std::string_view text, bool& changed, sink& out);
+
+// The escaped characters, without the quotes around them.
+void quote_into(std::string_view text, sink& out);
+
+}  // namespace text_case::detail
