@@ -9,7 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
-for target in title_case case_mapping quote; do
+for target in title_case case_mapping quote pieces; do
   mkdir -p "$scratch/$target"
   log="$scratch/$target.log"
   if ! "$build/fuzz/${target}_fuzzer" "$scratch/$target" "$here/corpus/$target" \
