@@ -8,6 +8,10 @@
 // library's own generated tables; nothing depends on the system's Unicode version.
 #pragma once
 
+#if (defined(_MSVC_LANG) ? _MSVC_LANG : __cplusplus) < 202002L
+#error "text_case needs C++20: compile with -std=c++20 (or /std:c++20)"
+#endif
+
 // The version, as the project declares it.
 #define TEXT_CASE_VERSION_MAJOR 1
 #define TEXT_CASE_VERSION_MINOR 1

@@ -72,7 +72,7 @@ std::string joined(const Operands&... operands) {
 
 template <printable First, printable... Rest>
 void print(const First& first, const Rest&... rest) {
-    terminal::write_out(joined(first, rest...));
+    platform::write_out(joined(first, rest...));
 }
 
 }  // namespace demo
