@@ -139,14 +139,19 @@ std::ostream& operator<<(std::ostream& out, const ПараСтрок* pair);
 // A capability value refers to a record and runs the record's own operations on it, so the
 // change shows in the record its owner holds. It is fixed to that record when it is made, from a
 // reference; a record held by value provides no capability, since the operations change the
-// record in place.
+// record in place. For the same reason a const record, or a reference to const, provides none,
+// even where its operations are declared const. A capability narrows to another whose operations
+// it has (ПреобразоватьРегистр to ВНижнийРегистр): the narrower one refers to the same record.
 
-// The rule for each operation: callable on a record with no argument, returning nothing.
+// The rule for each operation: a member function of the record, const or not, that takes no
+// argument and returns nothing. Static functions, parameters (even defaulted ones), data members
+// and callable objects do not count.
 using detail::has_lower_case;
 using detail::has_title_case;
 using detail::has_upper_case;
 
-// Whether a record provides a capability, for every operation of it, in slot order.
+// Whether a record, or a reference to one, provides a capability: every operation of it, in
+// slot order.
 template <class Record, class Capability>
 concept provides = detail::implements<Record, Capability>;
 
@@ -181,18 +186,45 @@ public:
 // ---- Values of any kind -------------------------------------------------------------------------
 // any_value holds a copy of any copyable value, or nothing, and can be asked at run time for a
 // capability. A reference to a record (std::ref(record), or a pointer to it) provides what the
-// record provides; every other kind, a record held by value included, provides nothing.
+// record provides; every other kind, a record held by value included, provides nothing. A null
+// pointer refers to no record: it makes an empty value. A value moved from is empty.
 
 class any_value {
 public:
     any_value() noexcept = default;
 
-    // Implicit, like std::any: any value converts to a value of any kind.
+    // Implicit, like std::any: any copyable value converts to a value of any kind.
     template <detail::other_than<any_value> T>
-    any_value(T value) : value_(std::move(value)), kind_(&detail::kind_of<T>) {}
+        requires std::copy_constructible<T>
+    any_value(T value) {
+        if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
+            if (value == nullptr) {
+                return;
+            }
+        }
+        value_ = std::move(value);
+        kind_ = &detail::kind_of<T>;
+    }
+
+    any_value(const any_value&) = default;
+    any_value& operator=(const any_value&) = default;
+    any_value(any_value&& other) noexcept
+        : value_(std::move(other.value_)), kind_(std::exchange(other.kind_, nullptr)) {
+        other.value_.reset();
+    }
+    any_value& operator=(any_value&& other) noexcept {
+        if (this != &other) {
+            value_ = std::move(other.value_);
+            kind_ = std::exchange(other.kind_, nullptr);
+            other.value_.reset();
+        }
+        return *this;
+    }
+    ~any_value() = default;
 
     [[nodiscard]] bool has_value() const noexcept { return kind_ != nullptr; }
-    // The held kind as the compiler spells it, "text_case::Part*" say; empty for an empty value.
+    // The held kind, spelt alike by every compiler: "text_case::Part*", "std::string"; empty for
+    // an empty value.
     [[nodiscard]] std::string_view kind_name() const noexcept { return kind_ ? kind_->name : ""; }
 
 private:

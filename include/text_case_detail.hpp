@@ -2,6 +2,7 @@
 // is needed to use the library; read text_case.hpp first.
 #pragma once
 
+#include <algorithm>
 #include <any>
 #include <array>
 #include <concepts>
@@ -18,6 +19,49 @@ class sink;
 
 // ---- Capabilities -------------------------------------------------------------------------------
 
+// The shape of a case operation: a non-static member function of the record that takes no
+// argument and returns nothing. It may be const or noexcept; a data member, a static function, a
+// function with (even defaulted) parameters or a callable object is no such operation.
+template <class Record>
+using operation_of = void (Record::*)();
+template <class Record>
+using const_operation_of = void (Record::*)() const;
+
+// A record a capability can refer to: a class that is neither const nor volatile, since the case
+// operations change the record in place.
+template <class Record>
+concept changeable_record = std::is_class_v<Record> && !std::is_const_v<Record> &&
+                            !std::is_volatile_v<Record>;
+
+// Whether the record has the operation, as a member function that is not const, or as one
+// that is.
+template <class Record>
+concept mutable_upper_case = requires { static_cast<operation_of<Record>>(&Record::ВерхнийРегистр); };
+template <class Record>
+concept const_upper_case = requires { static_cast<const_operation_of<Record>>(&Record::ВерхнийРегистр); };
+template <class Record>
+concept mutable_lower_case = requires { static_cast<operation_of<Record>>(&Record::НижнийРегистр); };
+template <class Record>
+concept const_lower_case = requires { static_cast<const_operation_of<Record>>(&Record::НижнийРегистр); };
+template <class Record>
+concept mutable_title_case = requires { static_cast<operation_of<Record>>(&Record::ПерваяПрописная); };
+template <class Record>
+concept const_title_case = requires { static_cast<const_operation_of<Record>>(&Record::ПерваяПрописная); };
+
+template <class Record>
+concept has_upper_case =
+    changeable_record<Record> && (mutable_upper_case<Record> || const_upper_case<Record>);
+template <class Record>
+concept has_lower_case =
+    changeable_record<Record> && (mutable_lower_case<Record> || const_lower_case<Record>);
+template <class Record>
+concept has_title_case =
+    changeable_record<Record> && (mutable_title_case<Record> || const_title_case<Record>);
+
+// The member function's exact type, so that an overload with parameters is never the one called.
+template <class Record, bool is_mutable>
+using shape = std::conditional_t<is_mutable, operation_of<Record>, const_operation_of<Record>>;
+
 // A kind's case operations, called on a record given by address; null where the kind lacks one.
 struct operations {
     void (*ВерхнийРегистр)(void*) = nullptr;
@@ -26,30 +70,24 @@ struct operations {
 };
 
 template <class Record>
-concept has_upper_case = requires(Record& record) {
-    { record.ВерхнийРегистр() } -> std::same_as<void>;
-};
-template <class Record>
-concept has_lower_case = requires(Record& record) {
-    { record.НижнийРегистр() } -> std::same_as<void>;
-};
-template <class Record>
-concept has_title_case = requires(Record& record) {
-    { record.ПерваяПрописная() } -> std::same_as<void>;
-};
-
-template <class Record>
 constexpr operations operations_of() noexcept {
     operations found;
     if constexpr (has_upper_case<Record>) {
-        found.ВерхнийРегистр = [](void* record) { static_cast<Record*>(record)->ВерхнийРегистр(); };
+        found.ВерхнийРегистр = [](void* record) {
+            using exact = shape<Record, mutable_upper_case<Record>>;
+            (static_cast<Record*>(record)->*static_cast<exact>(&Record::ВерхнийРегистр))();
+        };
     }
     if constexpr (has_lower_case<Record>) {
-        found.НижнийРегистр = [](void* record) { static_cast<Record*>(record)->НижнийРегистр(); };
+        found.НижнийРегистр = [](void* record) {
+            using exact = shape<Record, mutable_lower_case<Record>>;
+            (static_cast<Record*>(record)->*static_cast<exact>(&Record::НижнийРегистр))();
+        };
     }
     if constexpr (has_title_case<Record>) {
         found.ПерваяПрописная = [](void* record) {
-            static_cast<Record*>(record)->ПерваяПрописная();
+            using exact = shape<Record, mutable_title_case<Record>>;
+            (static_cast<Record*>(record)->*static_cast<exact>(&Record::ПерваяПрописная))();
         };
     }
     return found;
@@ -58,15 +96,34 @@ constexpr operations operations_of() noexcept {
 template <class Record>
 inline constexpr operations operations_table = operations_of<Record>();
 
-// One operation of a capability: its name, and where a kind's table keeps it.
+// One operation of a capability: its name, where a kind's table keeps it, and its number.
+enum class operation_number : std::size_t { upper_case, lower_case, title_case };
+
 struct slot {
     std::string_view name;
     void (*operations::*entry)(void*);
+    operation_number number;
 };
 
-inline constexpr slot upper_case_slot{"ВерхнийРегистр", &operations::ВерхнийРегистр};
-inline constexpr slot lower_case_slot{"НижнийРегистр", &operations::НижнийРегистр};
-inline constexpr slot title_case_slot{"ПерваяПрописная", &operations::ПерваяПрописная};
+inline constexpr slot upper_case_slot{"ВерхнийРегистр", &operations::ВерхнийРегистр,
+                                      operation_number::upper_case};
+inline constexpr slot lower_case_slot{"НижнийРегистр", &operations::НижнийРегистр,
+                                      operation_number::lower_case};
+inline constexpr slot title_case_slot{"ПерваяПрописная", &operations::ПерваяПрописная,
+                                      operation_number::title_case};
+
+// Which operations a kind has, as plain booleans, so that the answer is the same whatever the
+// build's instrumentation does to pointers.
+template <class Kind>
+inline constexpr std::array<bool, 3> operations_present{
+    has_upper_case<Kind>, has_lower_case<Kind>, has_title_case<Kind>};
+
+template <class Kind, std::size_t N>
+constexpr bool has_all(const std::array<slot, N>& slots) noexcept {
+    return std::ranges::all_of(slots, [](const slot& each) {
+        return operations_present<Kind>[static_cast<std::size_t>(each.number)];
+    });
+}
 
 // The first of the slots, in order, that the table lacks; null if it has them all.
 template <std::size_t N>
@@ -80,9 +137,24 @@ constexpr const slot* first_missing(const std::array<slot, N>& slots,
     return nullptr;
 }
 
-// Whether a record has every operation of a capability.
+template <class Capability>
+class capability;
+
+template <class T>
+concept is_capability = std::derived_from<T, capability<T>>;
+
+// Whether a record (or a reference to one) has every operation of a capability. A capability
+// is no record: it refers to one.
 template <class Record, class Capability>
-concept implements = (first_missing(Capability::slots, operations_table<Record>) == nullptr);
+concept implements = !is_capability<std::remove_reference_t<Record>> &&
+                     has_all<std::remove_reference_t<Record>>(Capability::slots);
+
+// Whether one capability offers every operation of another, so that it can be narrowed to it.
+template <class Wider, class Narrower>
+concept offers = is_capability<Wider> && std::ranges::all_of(Narrower::slots, [](const slot& each) {
+    return std::ranges::any_of(Wider::slots,
+                               [&](const slot& wider) { return wider.number == each.number; });
+});
 
 template <class Capability>
 Capability bind(void* record, const operations& table) noexcept;
@@ -92,14 +164,23 @@ template <class Capability>
 class capability {
 public:
     // Implicit, so that a record can be stored directly where the capability is expected.
-    template <implements<Capability> Record>
+    template <class Record>
+        requires implements<Record, Capability>
     capability(Record& record) noexcept
         : record_(std::addressof(record)), operations_(&operations_table<Record>) {}
+
+    // Narrowing another capability refers to the same record, with the record's own operations.
+    template <class Wider>
+        requires(!std::same_as<Wider, Capability> && offers<Wider, Capability>)
+    capability(const Wider& wider) noexcept
+        : record_(wider.record_), operations_(wider.operations_) {}
 
 protected:
     void run(const slot& operation) const { (operations_->*operation.entry)(record_); }
 
 private:
+    template <class Other>
+    friend class capability;
     friend Capability bind<Capability>(void* record, const operations& table) noexcept;
 
     capability(void* record, const operations* table) noexcept
@@ -111,22 +192,96 @@ private:
 
 // ---- Values of any kind -------------------------------------------------------------------------
 
+// A kind's name as the compiler spells it in a function's signature.
 template <class T>
-constexpr std::string_view type_name() noexcept {
-    // GCC and clang spell the type out in the signature: "[with T = int; ...]", "[T = int]".
+constexpr std::string_view raw_type_name() noexcept {
+#if defined(_MSC_VER) && !defined(__clang__)
+    // "... __cdecl text_case::detail::raw_type_name<int(*)[3]>(void) noexcept"
+    const std::string_view signature = __FUNCSIG__;
+    const std::size_t start = signature.find("raw_type_name<") + 14;
+    return signature.substr(start, signature.rfind(">(void)") - start);
+#else
+    // GCC: "... [with T = int (*)[3]; std::string_view = ...]"; clang: "... [T = int (*)[3]]".
     const std::string_view signature = __PRETTY_FUNCTION__;
     const std::size_t start = signature.find("T = ") + 4;
-    return signature.substr(start, signature.find_first_of(";]", start) - start);
+    const std::size_t gcc_end = signature.find("; ", start);
+    return signature.substr(start, (gcc_end != std::string_view::npos ? gcc_end
+                                                                        : signature.rfind(']')) -
+                                       start);
+#endif
 }
 
+// A kind's name in one spelling for every compiler: "text_case::Part*", "std::string".
+template <std::size_t Capacity>
+struct kind_name_text {
+    std::array<char, Capacity> chars{};
+    std::size_t size = 0;
+
+    [[nodiscard]] constexpr std::string_view view() const noexcept { return {chars.data(), size}; }
+};
+
+template <std::size_t Capacity>
+constexpr kind_name_text<Capacity> normalised(std::string_view raw) noexcept {
+    constexpr std::array<std::pair<std::string_view, std::string_view>, 7> spellings{{
+        {"std::basic_string<char,std::char_traits<char>,std::allocator<char> >", "std::string"},
+        {"std::__cxx11::basic_string<char>", "std::string"},
+        {"std::basic_string<char>", "std::string"},
+        {"std::__cxx11::", "std::"},
+        {"class ", ""},
+        {"struct ", ""},
+        {"enum ", ""},
+    }};
+    const auto identifier = [](char c) {
+        return c == '_' || c == ':' || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+               (c >= '0' && c <= '9');
+    };
+    kind_name_text<Capacity> name;
+    for (std::size_t at = 0; at < raw.size();) {
+        bool replaced = false;
+        for (const auto& [spelling, replacement] : spellings) {
+            if (raw.substr(at).starts_with(spelling) && (at == 0 || !identifier(raw[at - 1]))) {
+                for (const char c : replacement) {
+                    name.chars[name.size++] = c;
+                }
+                at += spelling.size();
+                replaced = true;
+                break;
+            }
+        }
+        if (replaced) {
+            continue;
+        }
+        // "Part *" and "Part*", "Part &" and "Part&" are one kind.
+        if (raw[at] == ' ' && at + 1 < raw.size() && (raw[at + 1] == '*' || raw[at + 1] == '&')) {
+            ++at;
+            continue;
+        }
+        name.chars[name.size++] = raw[at++];
+    }
+    return name;
+}
+
+template <class T>
+struct kind_name_of {
+    static constexpr std::string_view raw = raw_type_name<T>();
+    static constexpr kind_name_text<raw.size()> text = normalised<raw.size()>(raw);
+};
+
+template <class T>
+constexpr std::string_view type_name() noexcept {
+    return kind_name_of<T>::text.view();
+}
+
+// The record that a kind of value refers to: a pointer or a std::reference_wrapper to a record
+// that a capability can change.
 template <class Kind>
 struct referred_record {};
-template <class Record>
+template <changeable_record Record>
 struct referred_record<Record*> {
     using type = Record;
-    static Record* in(const std::any& value) { return std::any_cast<Record*>(value); }
+    static Record* in(const std::any& value) { return *std::any_cast<Record*>(&value); }
 };
-template <class Record>
+template <changeable_record Record>
 struct referred_record<std::reference_wrapper<Record>> {
     using type = Record;
     static Record* in(const std::any& value) {
@@ -152,13 +307,12 @@ template <class Kind>
 constexpr kind describe() noexcept {
     if constexpr (requires { typename referred_record<Kind>::type; }) {
         using Record = typename referred_record<Kind>::type;
-        if constexpr (!std::is_const_v<Record>) {
-            return {type_name<Kind>(), &operations_table<Record>,
-                    [](const std::any& value) -> void* { return referred_record<Kind>::in(value); },
-                    &no_operations};
-        }
+        return {type_name<Kind>(), &operations_table<Record>,
+                [](const std::any& value) -> void* { return referred_record<Kind>::in(value); },
+                &no_operations};
+    } else {
+        return {type_name<Kind>(), &no_operations, nullptr, &operations_table<Kind>};
     }
-    return {type_name<Kind>(), &no_operations, nullptr, &operations_table<Kind>};
 }
 
 template <class Kind>

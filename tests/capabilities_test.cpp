@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -140,14 +141,143 @@ TEST(Capability, ConditionalQueryLeavesAKindWithoutItAlone) {
     EXPECT_EQ(record.calls, 1);
 }
 
+// Kind names read the same whatever the compiler.
 TEST(AnyValue, NamesTheKindItHolds) {
     Part part;
+    int numbers[3] = {};
     EXPECT_EQ(any_value(part).kind_name(), "text_case::Part");
-    EXPECT_THAT(std::string(any_value(&part).kind_name()),
-                AllOf(HasSubstr("text_case::Part"), HasSubstr("*")));
+    EXPECT_EQ(any_value(&part).kind_name(), "text_case::Part*");
+    EXPECT_EQ(any_value(std::string()).kind_name(), "std::string");
+    EXPECT_EQ(any_value(&numbers).kind_name(), "int (*)[3]");
     EXPECT_EQ(any_value(1).kind_name(), "int");
     EXPECT_EQ(any_value().kind_name(), "");
 }
+
+// ---- The edges of the structural rule -----------------------------------------------------------
+
+void free_function() {}
+struct StaticOperation {
+    static void НижнийРегистр() {}
+};
+struct DefaultedParameter {
+    void НижнийРегистр(int /*unused*/ = 0) {}
+};
+struct FunctionPointerMember {
+    void (*НижнийРегистр)() = nullptr;
+};
+struct CallableMember {
+    struct call {
+        void operator()() const {}
+    } НижнийРегистр;
+};
+struct FunctionMember {
+    std::function<void()> НижнийРегистр;
+};
+struct PrivateOperation {
+private:
+    void НижнийРегистр() {}
+};
+struct ConstOperations {
+    mutable int calls = 0;
+    void НижнийРегистр() const { ++calls; }
+};
+struct NoexceptAndOverloaded {
+    int calls = 0;
+    void НижнийРегистр() noexcept { ++calls; }
+    void НижнийРегистр(int /*unused*/) {}
+};
+
+// Only a member function that takes no argument and returns nothing is an operation.
+static_assert(!stores<ВНижнийРегистр, StaticOperation> && !stores<ВНижнийРегистр, DefaultedParameter> &&
+              !stores<ВНижнийРегистр, FunctionPointerMember> && !stores<ВНижнийРегистр, CallableMember> &&
+              !stores<ВНижнийРегистр, FunctionMember> && !stores<ВНижнийРегистр, PrivateOperation>);
+static_assert(stores<ВНижнийРегистр, ConstOperations> && stores<ВНижнийРегистр, NoexceptAndOverloaded>);
+// A const record cannot be changed, whatever its operations say.
+static_assert(!stores<ВНижнийРегистр, const ConstOperations> &&
+              !std::is_convertible_v<const ConstOperations&, ВНижнийРегистр>);
+// Kinds that are no records answer plainly instead of failing inside the library.
+static_assert(text_case::provides<Part&, ВНижнийРегистр> && text_case::provides<Part, ВНижнийРегистр> &&
+              !text_case::provides<const Part&, ВНижнийРегистр> &&
+              !text_case::provides<int, ВНижнийРегистр> &&
+              !text_case::provides<void(), ВНижнийРегистр> &&
+              !text_case::provides<ВНижнийРегистр, ВНижнийРегистр>);
+static_assert(!std::is_constructible_v<any_value, std::unique_ptr<Part>>);
+// A capability narrows to one whose operations it has, never the other way.
+static_assert(std::is_convertible_v<ПреобразоватьРегистр, ВНижнийРегистр> &&
+              !std::is_convertible_v<ВНижнийРегистр, ПреобразоватьРегистр> &&
+              !std::is_convertible_v<СПрописной, ВНижнийРегистр>);
+
+ВНижнийРегистр narrowed_in_a_function(Part& part) {
+    ПреобразоватьРегистр both = part;
+    ВНижнийРегистр lower = both;
+    return lower;  // refers to the record, not to `both`, which is gone
+}
+
+TEST(Capability, NarrowedRefersToTheRecord) {
+    Part part{1, "ABC"};
+    narrowed_in_a_function(part).НижнийРегистр();
+    EXPECT_EQ(part.Name, "abc");
+}
+
+TEST(Capability, OperationsOfEveryAcceptedShapeRun) {
+    ConstOperations const_operations;
+    NoexceptAndOverloaded overloaded;
+    ВНижнийРегистр(const_operations).НижнийРегистр();
+    ВНижнийРегистр(overloaded).НижнийРегистр();
+    text_case::as<ВНижнийРегистр>(any_value(&overloaded)).НижнийРегистр();
+    EXPECT_EQ(const_operations.calls, 1);
+    EXPECT_EQ(overloaded.calls, 2);
+}
+
+struct edge_row {
+    std::string label;
+    std::function<any_value()> make;
+    bool has_value;
+};
+
+void PrintTo(const edge_row& row, std::ostream* out) { *out << row.label; }
+
+class ValuesAtTheEdges : public testing::TestWithParam<edge_row> {};
+
+// None of these provides a capability, and asking never throws or crashes.
+TEST_P(ValuesAtTheEdges, ProvideNothingAndAnswerPlainly) {
+    const any_value value = GetParam().make();
+    EXPECT_EQ(value.has_value(), GetParam().has_value);
+    EXPECT_FALSE(text_case::try_as<ВНижнийРегистр>(value).has_value());
+    EXPECT_EXIT((void)text_case::as<ВНижнийРегистр>(value), testing::ExitedWithCode(2),
+                HasSubstr("ВНижнийРегистр"));
+}
+
+volatile Part volatile_part;
+const ConstOperations const_record;
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, ValuesAtTheEdges,
+    testing::Values(
+        edge_row{"moved_from",
+                 [] {
+                     any_value from(std::ref(shared_part));
+                     any_value to = std::move(from);
+                     return from;  // NOLINT(bugprone-use-after-move): what is left is the point
+                 },
+                 false},
+        edge_row{"moved_from_by_assignment",
+                 [] {
+                     any_value from(std::ref(shared_part));
+                     any_value to;
+                     to = std::move(from);
+                     return from;  // NOLINT(bugprone-use-after-move)
+                 },
+                 false},
+        edge_row{"null_pointer_to_record", [] { return any_value(static_cast<Part*>(nullptr)); },
+                 false},
+        edge_row{"nullptr", [] { return any_value(nullptr); }, false},
+        edge_row{"pointer_to_function", [] { return any_value(&free_function); }, true},
+        edge_row{"pointer_to_volatile_record", [] { return any_value(&volatile_part); }, true},
+        edge_row{"reference_to_const_record", [] { return any_value(std::cref(const_record)); },
+                 true},
+        edge_row{"pointer_to_const_record", [] { return any_value(&const_record); }, true}),
+    [](const testing::TestParamInfo<edge_row>& info) { return info.param.label; });
 
 // The unconditional query on a kind without the capability ends the program with status 2.
 using UnconditionalQueryDeathTest = testing::Test;

@@ -45,4 +45,17 @@ if tests/windows/console_check.sh build-windows-x86_64/tests/byte_path_probe.exe
 fi
 echo "console check: rejects the byte path, as it must"
 
+# text-case: bytes through pipes exactly, CR and LF untouched; readable Cyrillic on a console.
+converted=$(printf 'жан-поль\r\nIS \xff\n' | "$wine" build-windows-x86_64/text-case.exe title | od -An -tx1)
+expected_bytes=$(printf 'Жан-Поль\r\nIs \xef\xbf\xbd\n' | od -An -tx1)
+if [ "$converted" != "$expected_bytes" ]; then
+  echo "x86_64 text-case.exe wrote:$converted"
+  exit 1
+fi
+echo "x86_64 text-case.exe: exact bytes through pipes, no CR/LF translation"
+printf 'жан-поль сартр' >build-windows-x86_64/console-input.txt
+tests/windows/console_check.sh build-windows-x86_64/text-case.exe "ЖАН-ПОЛЬ САРТР" upper \
+  build-windows-x86_64/console-input.txt
+
 "$wine" build-windows-x86_64/tests/text_case_tests.exe --gtest_brief=1
+"$wine" build-windows-x86_64/tests/text_case_memory_tests.exe --gtest_brief=1

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# Runs a Windows build of the demo under wine64 inside a tmux pane, so that its standard output
-# is a console, and checks that the pane shows the complete text in readable Cyrillic.
-# A program that writes the UTF-8 bytes to the console as bytes shows mojibake here and fails.
-#   console_check.sh <program.exe>
+# Runs a Windows program under wine64 inside a tmux pane, so that its standard output is a
+# console, and checks that the pane shows the expected text in readable Cyrillic (by default the
+# demo's complete text). A program that writes the UTF-8 bytes to the console as bytes shows
+# mojibake here and fails.
+#   console_check.sh <program.exe> [expected text] [arguments...]
 set -euo pipefail
 program=$(realpath "$1")
-expected="Кемсур программы на Go Qt ПРОГРАММЫ НА GO QT программы на go qt Программы На Go Qt"
+expected=${2:-"Кемсур программы на Go Qt ПРОГРАММЫ НА GO QT программы на go qt Программы На Go Qt"}
+arguments=$(printf " '%s'" "${@:3}")
 session="console-check-$$"
 export LANG=C.UTF-8
 export WINEDEBUG=-all
 
 tmux -u -f /dev/null new-session -d -s "$session" -x 220 -y 20 \
-  "/usr/lib/wine/wine64 '$program'; echo; echo \"exit status \$?\"; sleep 600"
+  "/usr/lib/wine/wine64 '$program'$arguments; echo; echo \"exit status \$?\"; sleep 600"
 trap 'tmux kill-session -t "$session" 2>/dev/null || true' EXIT
 
 pane=""
