@@ -1,18 +1,69 @@
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "ascii_words.hpp"
 #include "case_mapping.hpp"
 #include "case_rules.hpp"
 #include "engines.hpp"
+#include "simd/kernels.hpp"
 #include "sink.hpp"
 #include "utf8.hpp"
 
 namespace text_case::detail {
 namespace {
+
+// The vector kernel for the mapping, if the build and the processor have one, and where it may
+// next be tried: where it could not take a single character, the text is not of the kind it
+// serves, and the portable code goes on for a stretch before it is asked again.
+template <class Case>
+class vector_path {
+public:
+    vector_path() noexcept {
+        if (const simd::kernels* const chosen = simd::chosen(); chosen != nullptr) {
+            kernel_ = std::is_same_v<Case, upper_case> ? &chosen->upper : &chosen->lower;
+        }
+    }
+
+    const char* skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
+        if (kernel_ == nullptr || at < retry_at_) {
+            return at;
+        }
+        return after(kernel_->skip_unchanged(at, limit, end));
+    }
+
+    const char* map(const char* at, const char* limit, const char* end, char*& out) noexcept {
+        if (kernel_ == nullptr || at < retry_at_) {
+            return at;
+        }
+        return after(kernel_->map(at, limit, end, out));
+    }
+
+private:
+    // A kernel that was blocked is not asked again before the portable code has gone some way,
+    // and the way doubles while it keeps being blocked: on text it does not serve (many scripts
+    // mixed, malformed bytes) calling it would cost more than it saves.
+    static constexpr std::ptrdiff_t first_stretch = 32;
+    static constexpr std::ptrdiff_t longest_stretch = 4096;
+
+    const char* after(simd::stop stopped) noexcept {
+        if (stopped.blocked) {
+            retry_at_ = stopped.at + stretch_;
+            stretch_ = std::min(2 * stretch_, longest_stretch);
+        } else {
+            stretch_ = first_stretch;
+        }
+        return stopped.at;
+    }
+
+    const simd::case_kernel* kernel_ = nullptr;
+    const char* retry_at_ = nullptr;
+    std::ptrdiff_t stretch_ = first_stretch;
+};
 
 template <class Case>
 std::uint64_t changing_ascii(std::uint64_t word) noexcept {
@@ -27,9 +78,13 @@ enum class malformed_bytes { kept, replaced };
 // The end of the run, from `at`, of characters that the mapping leaves as they are. The run is
 // looked for up to `limit`; the character that straddles it is read whole, up to `end`.
 template <class Case, malformed_bytes malformed>
-const char* unchanged_run(const char* at, const char* const limit,
-                          const char* const end) noexcept {
+const char* unchanged_run(const char* at, const char* const limit, const char* const end,
+                          vector_path<Case>& vectors) noexcept {
     while (at < limit) {
+        at = vectors.skip_unchanged(at, limit, end);
+        if (at >= limit) {
+            break;
+        }
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
             if (static_cast<std::size_t>(end - at) >= ascii_words::width) {
@@ -72,7 +127,11 @@ static_assert(upper_case::map(utf8::replacement_character) == utf8::replacement_
 // Writes the mapping of what starts at `at`: up to eight ASCII bytes at once, otherwise one
 // character, a malformed byte as U+FFFD. Returns where the next character starts.
 template <class Case>
-const char* write_mapped(const char* at, const char* end, char*& out) noexcept {
+const char* write_mapped(const char* at, const char* limit, const char* end, char*& out,
+                         vector_path<Case>& vectors) noexcept {
+    if (const char* const next = vectors.map(at, limit, end, out); next != at) {
+        return next;
+    }
     const auto lead = static_cast<unsigned char>(*at);
     if (lead < 0x80U && static_cast<std::size_t>(end - at) >= ascii_words::width) {
         const std::uint64_t word = ascii_words::load(at);
@@ -101,13 +160,14 @@ const char* write_mapped(const char* at, const char* end, char*& out) noexcept {
 template <class Case>
 void rewrite(const char* at, const char* const end, sink& out) {
     scratch room;
+    vector_path<Case> vectors;
     while (at != end) {
         const char* const limit = at + std::min<std::size_t>(slice_size, end - at);
         char* written = room.begin();
         while (at < limit) {
-            at = write_mapped<Case>(at, end, written);
+            at = write_mapped<Case>(at, limit, end, written, vectors);
             const char* const run_end =
-                unchanged_run<Case, malformed_bytes::replaced>(at, limit, end);
+                unchanged_run<Case, malformed_bytes::replaced>(at, limit, end, vectors);
             std::memcpy(written, at, static_cast<std::size_t>(run_end - at));
             written += run_end - at;
             at = run_end;
@@ -119,7 +179,8 @@ void rewrite(const char* at, const char* const end, sink& out) {
 template <class Case>
 const char* first_change(std::string_view text) noexcept {
     const char* const end = text.data() + text.size();
-    return unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end);
+    vector_path<Case> vectors;
+    return unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, vectors);
 }
 
 template <class Case>

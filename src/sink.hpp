@@ -53,10 +53,10 @@ private:
 
 // The conversions read their input in slices of this many bytes. A slice's output always fits the
 // scratch buffer: no character grows to more than four bytes per byte read (a quoted \x escape),
-// and a slice may run a few bytes past its end to finish its last character or word.
+// and a slice may run a few bytes past its end to finish its last character, word or vector.
 inline constexpr std::size_t slice_size = 4096;
 inline constexpr std::size_t max_growth = 4;
-inline constexpr std::size_t slice_overrun = 8;
+inline constexpr std::size_t slice_overrun = 64;
 
 class scratch {
 public:

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "simd/kernels.hpp"
 #include "text_case.hpp"
 #include "unicode.hpp"
 #include "utf8.hpp"
@@ -150,8 +151,20 @@ private:
     bool upper_ = true;
 };
 
+// The portable code, then each set of vector kernels that this build and processor have.
+std::vector<const text_case::detail::simd::kernels*> every_path() {
+    std::vector<const text_case::detail::simd::kernels*> paths{nullptr};
+    for (const auto& set : text_case::detail::simd::available()) {
+        paths.push_back(&set);
+    }
+    return paths;
+}
+
+// Each block of code points is built once and converted along every path.
 TEST(Exhaustive, ConversionsAgreeWithTheDataOnEveryPath) {
+    namespace simd = text_case::detail::simd;
     const unicode_data& data = listing();
+    const simd::kernels* const fastest = simd::chosen();
     constexpr char32_t block = 0x8000;
     for (char32_t first = 0; first < code_points; first += block) {
         contexts text(data);
@@ -162,21 +175,26 @@ TEST(Exhaustive, ConversionsAgreeWithTheDataOnEveryPath) {
                 added.push_back(c);
             }
         }
-        const std::array<std::string, 3> converted{text_case::НачатьСПрописной(text.input()),
-                                                   text_case::to_upper(text.input()),
-                                                   text_case::to_lower(text.input())};
-        for (std::size_t mode = 0; mode < 3; ++mode) {
-            const std::string& expected = text.expected()[mode];
-            if (converted[mode] == expected) {
-                continue;
+        for (const simd::kernels* path : every_path()) {
+            simd::choose(path);
+            const std::array<std::string, 3> converted{text_case::НачатьСПрописной(text.input()),
+                                                       text_case::to_upper(text.input()),
+                                                       text_case::to_lower(text.input())};
+            simd::choose(fastest);
+            for (std::size_t mode = 0; mode < 3; ++mode) {
+                const std::string& expected = text.expected()[mode];
+                if (converted[mode] == expected) {
+                    continue;
+                }
+                const auto differs = std::mismatch(expected.begin(), expected.end(),
+                                                   converted[mode].begin(), converted[mode].end());
+                const auto at = static_cast<std::size_t>(differs.first - expected.begin());
+                // Expected and input keep step closely enough to name the code point near `at`.
+                const std::size_t index = std::min(text.index_of(at), added.size() - 1);
+                FAIL() << (path == nullptr ? "portable" : path->name) << " conversion " << mode
+                       << " differs near U+" << std::hex << static_cast<std::uint32_t>(added[index])
+                       << " (byte " << std::dec << at << ")";
             }
-            const auto differs = std::mismatch(expected.begin(), expected.end(),
-                                               converted[mode].begin(), converted[mode].end());
-            const auto at = static_cast<std::size_t>(differs.first - expected.begin());
-            // Expected and input keep step closely enough to name the code point near `at`.
-            const std::size_t index = std::min(text.index_of(at), added.size() - 1);
-            FAIL() << "conversion " << mode << " differs near U+" << std::hex
-                   << static_cast<std::uint32_t>(added[index]) << " (byte " << std::dec << at << ")";
         }
     }
 }

@@ -1,0 +1,56 @@
+// The kernels for AVX2, where the processor has it: 32 bytes at a time. This file alone is compiled for AVX2.
+#include <immintrin.h>
+
+#include "case_kernel.hpp"
+#include "kernels.hpp"
+
+namespace text_case::detail::simd {
+namespace {
+
+struct avx2 {
+    using vector = __m256i;
+    static constexpr unsigned width = 32;
+
+    static vector load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
+    static void store(char* at, vector v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v); }
+    static vector zero() { return _mm256_setzero_si256(); }
+    static vector splat8(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+    static vector splat16(int value) { return _mm256_set1_epi16(static_cast<short>(value)); }
+    static vector bit_and(vector a, vector b) { return _mm256_and_si256(a, b); }
+    static vector bit_or(vector a, vector b) { return _mm256_or_si256(a, b); }
+    static vector bit_xor(vector a, vector b) { return _mm256_xor_si256(a, b); }
+    static vector select(vector mask, vector a, vector b) {
+        return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
+    }
+    static std::uint32_t high_bits(vector v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+    // 0xFF in every byte from `first` to `last`, as unsigned values.
+    static vector in_range_u8(vector v, int first, int last) {
+        const vector shifted = _mm256_sub_epi8(v, splat8(first));
+        return _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, splat8(last - first)), shifted);
+    }
+    static vector in_range_i16(vector v, int first, int last) {
+        return _mm256_and_si256(_mm256_cmpgt_epi16(v, splat16(first - 1)), _mm256_cmpgt_epi16(splat16(last + 1), v));
+    }
+    static vector equal16(vector a, vector b) { return _mm256_cmpeq_epi16(a, b); }
+    static vector add16(vector a, vector b) { return _mm256_add_epi16(a, b); }
+    static vector shift_left16(vector v, int bits) { return _mm256_slli_epi16(v, bits); }
+    static vector shift_right16(vector v, int bits) { return _mm256_srli_epi16(v, bits); }
+    static vector widen_low(vector v) { return _mm256_unpacklo_epi8(v, zero()); }
+    static vector widen_high(vector v) { return _mm256_unpackhi_epi8(v, zero()); }
+    static vector narrow_masks(vector low, vector high) { return _mm256_packs_epi16(low, high); }
+    static vector narrow_values(vector low, vector high) { return _mm256_packus_epi16(low, high); }
+    // Every byte moves one place up (byte i becomes byte i + 1), or one place down.
+    static vector shift_in_byte(vector v) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15); }
+    static vector shift_out_byte(vector v) { return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1); }
+};
+
+}  // namespace
+
+extern const kernels avx2_kernels;
+const kernels avx2_kernels{
+    "avx2",
+    {skip_unchanged<avx2, upper_case>, map<avx2, upper_case>},
+    {skip_unchanged<avx2, lower_case>, map<avx2, lower_case>},
+};
+
+}  // namespace text_case::detail::simd

@@ -1,0 +1,190 @@
+// The block kernel of whole-text upper and lower case, written once over a vector type and
+// compiled for each instruction set in a file of its own. It reads only constant tables and
+// calls nothing outside itself, so that no code compiled for a wider instruction set is ever
+// shared with the portable code.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "../case_rules.hpp"
+#include "kernels.hpp"
+
+namespace text_case::detail::simd {
+
+// A stretch of two-byte characters whose mapping adds the same offset and stays two bytes long.
+struct offset_range {
+    std::int16_t first;
+    std::int16_t last;
+    std::int16_t offset;
+};
+
+inline constexpr std::size_t ranges_per_case = 12;
+
+// A plain array, read by index, so that the kernels call no library function at all.
+struct offset_ranges_table {
+    offset_range items[ranges_per_case];  // NOLINT(*-avoid-c-arrays)
+};
+
+// The longest such stretches of a mapping: they cover the alphabets that most text outside ASCII
+// is written in.
+template <char32_t (*map)(char32_t)>
+constexpr offset_ranges_table longest_offset_ranges() {
+    offset_ranges_table chosen{};
+    std::array<std::size_t, ranges_per_case> lengths{};
+    const auto offset_of = [](char32_t c) { return static_cast<std::int32_t>(map(c)) - static_cast<std::int32_t>(c); };
+    const auto stays_two_bytes = [](char32_t c) { return map(c) >= 0x80 && map(c) < 0x800; };
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        if (!stays_two_bytes(c)) {
+            continue;
+        }
+        const char32_t first = c;
+        while (c + 1 < 0x800 && stays_two_bytes(c + 1) && offset_of(c + 1) == offset_of(first)) {
+            ++c;
+        }
+        // Keep the longest: the new stretch takes the place of the shortest one kept, if longer.
+        std::size_t shortest = 0;
+        for (std::size_t i = 1; i < ranges_per_case; ++i) {
+            if (lengths[i] < lengths[shortest]) {
+                shortest = i;
+            }
+        }
+        if (c - first + 1 > lengths[shortest]) {
+            lengths[shortest] = c - first + 1;
+            chosen.items[shortest] = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(c),
+                                static_cast<std::int16_t>(offset_of(first))};
+        }
+    }
+    return chosen;
+}
+
+template <class Case>
+inline constexpr auto offset_ranges = longest_offset_ranges<Case::map>();
+
+// One block: what the kernel makes of it, and how far that holds.
+template <class V>
+struct mapped_block {
+    typename V::vector bytes;  // the block mapped; good up to `usable`
+    unsigned usable;           // whole characters from the start that the kernel can map
+    std::uint32_t changes;     // a bit at the first byte of every character that changes
+};
+
+template <class V>
+constexpr unsigned count_trailing_zeros(std::uint32_t bits) {
+    return bits == 0 ? V::width : static_cast<unsigned>(__builtin_ctz(bits));
+}
+
+template <class V, class Case>
+inline mapped_block<V> map_block(const char* at) noexcept {
+    using vector = typename V::vector;
+    constexpr std::uint32_t all = V::width == 32 ? 0xFFFFFFFFU : (1U << V::width) - 1U;
+    const vector bytes = V::load(at);
+
+    // ASCII letters of the case that changes differ from their mapping in bit 0x20 alone.
+    const std::uint32_t non_ascii = V::high_bits(bytes);
+    const vector changing_ascii =
+        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
+    vector mapped = V::bit_xor(bytes, V::bit_and(changing_ascii, V::splat8(0x20)));
+    std::uint32_t changes = V::high_bits(changing_ascii);
+    if (non_ascii == 0) {
+        return {mapped, V::width, changes};
+    }
+
+    // Two-byte characters: a lead C2 to DF, then a continuation byte, both inside the block.
+    const std::uint32_t leads = V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF));
+    const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+    const std::uint32_t misplaced = (non_ascii & ~(leads | continuations)) |
+                                    (continuations ^ ((leads << 1U) & all));
+    unsigned usable = count_trailing_zeros<V>(misplaced);
+    if (usable > 0 && (leads >> (usable - 1) & 1U) != 0) {
+        --usable;  // a lead whose continuation is not in the block
+    }
+
+    const std::uint32_t usable_bytes = usable == V::width ? all : (1U << usable) - 1U;
+    if ((continuations & usable_bytes) == 0) {
+        return {mapped, usable, changes};  // ASCII up to a character the kernel does not serve
+    }
+
+    // At each continuation byte, the character it ends: ((lead & 1F) << 6) | (byte & 3F).
+    const vector previous = V::shift_in_byte(bytes);
+    vector covered_low = V::zero();
+    vector covered_high = V::zero();
+    vector offset_low = V::zero();
+    vector offset_high = V::zero();
+    const vector low_6 = V::splat16(0x3F);
+    const vector low_5 = V::splat16(0x1F);
+    const auto character = [&](vector previous16, vector bytes16) {
+        return V::bit_or(V::shift_left16(V::bit_and(previous16, low_5), 6), V::bit_and(bytes16, low_6));
+    };
+    const vector characters_low = character(V::widen_low(previous), V::widen_low(bytes));
+    const vector characters_high = character(V::widen_high(previous), V::widen_high(bytes));
+    for (std::size_t i = 0; i < ranges_per_case; ++i) {
+        const offset_range& range = offset_ranges<Case>.items[i];
+        const vector in_low = V::in_range_i16(characters_low, range.first, range.last);
+        const vector in_high = V::in_range_i16(characters_high, range.first, range.last);
+        covered_low = V::bit_or(covered_low, in_low);
+        covered_high = V::bit_or(covered_high, in_high);
+        offset_low = V::bit_or(offset_low, V::bit_and(in_low, V::splat16(range.offset)));
+        offset_high = V::bit_or(offset_high, V::bit_and(in_high, V::splat16(range.offset)));
+    }
+    const vector new_low = V::add16(characters_low, offset_low);
+    const vector new_high = V::add16(characters_high, offset_high);
+
+    const std::uint32_t covered = V::high_bits(V::narrow_masks(covered_low, covered_high));
+    const std::uint32_t uncovered = continuations & ~covered & all;
+    if (uncovered != 0) {
+        const unsigned first = count_trailing_zeros<V>(uncovered) - 1;  // at its lead
+        usable = first < usable ? first : usable;
+    }
+    const std::uint32_t offset_nonzero =
+        ~V::high_bits(V::narrow_masks(V::equal16(offset_low, V::zero()),
+                                      V::equal16(offset_high, V::zero()))) &
+        continuations;
+    changes |= offset_nonzero >> 1U;
+
+    // Encode again: the continuation byte in place, the lead one byte before it.
+    const vector new_continuations = V::narrow_values(
+        V::bit_or(V::bit_and(new_low, low_6), V::splat16(0x80)),
+        V::bit_or(V::bit_and(new_high, low_6), V::splat16(0x80)));
+    const vector new_leads = V::shift_out_byte(V::narrow_values(
+        V::bit_or(V::shift_right16(new_low, 6), V::splat16(0xC0)),
+        V::bit_or(V::shift_right16(new_high, 6), V::splat16(0xC0))));
+    const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
+    const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
+    mapped = V::select(is_continuation, new_continuations, mapped);
+    mapped = V::select(is_lead, new_leads, mapped);
+    return {mapped, usable, changes};
+}
+
+template <class V, class Case>
+stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
+    while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
+        const mapped_block<V> block = map_block<V, Case>(at);
+        const unsigned first_change = count_trailing_zeros<V>(block.changes);
+        if (first_change < block.usable) {
+            return {at + first_change, false};
+        }
+        if (block.usable == 0) {
+            return {at, true};
+        }
+        at += block.usable;
+    }
+    return {at, false};
+}
+
+template <class V, class Case>
+stop map(const char* at, const char* limit, const char* end, char*& out) noexcept {
+    while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
+        const mapped_block<V> block = map_block<V, Case>(at);
+        if (block.usable == 0) {
+            return {at, true};
+        }
+        V::store(out, block.bytes);  // all of it; what lies past `usable` is written again later
+        at += block.usable;
+        out += block.usable;
+    }
+    return {at, false};
+}
+
+}  // namespace text_case::detail::simd

@@ -1,0 +1,37 @@
+// Which kernels this build has, and which of them the processor can run.
+#include "kernels.hpp"
+
+#include <array>
+#include <span>
+
+namespace text_case::detail::simd {
+
+#if defined(TEXT_CASE_X86_KERNELS)
+
+extern const kernels sse2_kernels;  // every x86-64 processor runs these
+extern const kernels avx2_kernels;
+
+std::span<const kernels> available() noexcept {
+    static const std::array<kernels, 2> sets{sse2_kernels, avx2_kernels};
+    static const std::size_t count = __builtin_cpu_supports("avx2") ? 2 : 1;
+    return {sets.data(), count};
+}
+
+#else
+
+std::span<const kernels> available() noexcept { return {}; }
+
+#endif
+
+namespace {
+
+// Until this is set, early in start-up, the portable code runs, which is always right.
+const kernels* active = available().empty() ? nullptr : &available().back();
+
+}  // namespace
+
+const kernels* chosen() noexcept { return active; }
+
+void choose(const kernels* set) noexcept { active = set; }
+
+}  // namespace text_case::detail::simd

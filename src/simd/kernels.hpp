@@ -1,0 +1,46 @@
+// Vectorised fast paths of whole-text upper and lower case, beside the portable code.
+//
+// A kernel maps blocks of 16 or 32 bytes at once, as long as a block holds only ASCII and
+// two-byte characters whose mappings are covered by a few ranges of constant offset (Latin-1,
+// Greek, Cyrillic, Armenian, and the long stretches that do not change). At anything else it
+// stops and the portable code goes on, one character at a time.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace text_case::detail::simd {
+
+// Where a kernel stopped, and whether it was for a character it does not serve (rather than at
+// a change, the limit or the end of the text).
+struct stop {
+    const char* at;
+    bool blocked;
+};
+
+struct case_kernel {
+    // The end of the run from `at` of characters that the mapping leaves alone; it looks no
+    // further than `limit` (reading whole blocks up to `end`) and may stop early.
+    stop (*skip_unchanged)(const char* at, const char* limit, const char* end) noexcept;
+    // Maps whole characters from `at` into `out` (which has room for a block more than it is
+    // given) up to `limit` or earlier; returns where it stopped and advances `out` alike.
+    stop (*map)(const char* at, const char* limit, const char* end, char*& out) noexcept;
+};
+
+struct kernels {
+    std::string_view name;
+    case_kernel upper;
+    case_kernel lower;
+};
+
+// Every set of kernels this build has and this processor can run, fastest last; empty in a
+// portable build. Tests drive each of them.
+[[nodiscard]] std::span<const kernels> available() noexcept;
+
+// The set the conversions use: the fastest available, or null for the portable code alone.
+[[nodiscard]] const kernels* chosen() noexcept;
+
+// Makes the conversions use `set` (one of available(), or null): for tests that drive each path.
+void choose(const kernels* set) noexcept;
+
+}  // namespace text_case::detail::simd
