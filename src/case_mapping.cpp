@@ -202,7 +202,7 @@ void convert_in_place(std::string& text) {
         return;  // nothing changes: no allocation, no copy
     }
     std::string result;
-    result.reserve(text.size());
+    reserve_room(result, text.size());
     sink out(result, growth::planned);
     out.append(text.data(), static_cast<std::size_t>(change - text.data()));
     rewrite<Case>(change, text.data() + text.size(), out);

@@ -54,7 +54,7 @@ void convert_into(conversion kind, std::string_view text, String& out) {
         return;
     }
     out.clear();
-    out.reserve(text.size() + (kind == conversion::quoted ? 2 : 0));
+    detail::reserve_room(out, text.size() + (kind == conversion::quoted ? 2 : 0));
     detail::sink sink(out, detail::growth::planned);
     convert_whole(kind, text, sink);
 }

@@ -9,7 +9,20 @@
 #include <cstddef>
 #include <string>
 
+#include "memory.hpp"
+
 namespace text_case::detail {
+
+// Makes room for a text of `size` bytes; a large one gets large pages where the system has them.
+template <class String>
+void reserve_room(String& text, std::size_t size) {
+    if (size > text.capacity()) {
+        text.reserve(size);
+        if (size >= large_text) {
+            prefer_large_pages(text.data(), text.capacity());
+        }
+    }
+}
 
 // How a sink grows its text when an append does not fit.
 enum class growth {
@@ -40,7 +53,7 @@ private:
         String& text = *static_cast<String*>(target);
         const std::size_t needed = text.size() + size;
         if (how == growth::planned && needed > text.capacity()) {
-            text.reserve(needed + needed / 8);
+            reserve_room(text, needed + needed / 8);
         }
         // char may alias any object, so the bytes can be read as char8_t as well.
         text.append(reinterpret_cast<const typename String::value_type*>(data), size);

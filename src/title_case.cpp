@@ -82,10 +82,26 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     return count;
 }
 
-// Second pass: encode the list.
+// Second pass: encode the list; ASCII, eight characters at a time.
 char* encode_characters(const char32_t* chars, std::size_t count, char* out) noexcept {
-    for (std::size_t i = 0; i < count; ++i) {
-        const char32_t c = chars[i];
+    constexpr std::size_t run = 8;
+    std::size_t i = 0;
+    while (i < count) {
+        if (count - i >= run) {
+            char32_t all = 0;
+            for (std::size_t k = 0; k < run; ++k) {
+                all |= chars[i + k];
+            }
+            if (all < 0x80U) {
+                for (std::size_t k = 0; k < run; ++k) {
+                    out[k] = static_cast<char>(chars[i + k]);
+                }
+                out += run;
+                i += run;
+                continue;
+            }
+        }
+        const char32_t c = chars[i++];
         if (c < 0x80U) {
             *out++ = static_cast<char>(c);
         } else {
