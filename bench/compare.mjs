@@ -20,13 +20,17 @@ const benchmarks = (medians.length > 0 ? medians : runs).map((b) => ({ ...b, nam
 
 const throughput = new Map(benchmarks.map((b) => [b.name, b.bytes_per_second / 1e6]));
 const allocations = new Map(benchmarks.map((b) => [b.name, b.allocations]));
-const goals = { title: 4, upper: 2, lower: 2 };
+const goals = { title: 4, upper: 4, lower: 4 };
 const texts = [...new Set(benchmarks.map((b) => b.name.split('/')[2]))];
 const fixed = (value, digits) => (value === undefined ? '-' : value.toFixed(digits));
 
-const rows = [['text', 'operation', 'ours MB/s', 'ICU MB/s', 'ratio', 'goal']];
+// Each operation beside ICU's, and beside a memcpy of the same text: the limit it could reach.
+// "into" is the same conversion into a string the caller keeps, as ICU writes into its caller's
+// buffer.
+const rows = [['text', 'operation', 'ours MB/s', 'ICU MB/s', 'ratio', 'goal', 'into ratio', 'ours GB/s', 'memcpy GB/s']];
 let missed = 0;
 for (const text of texts) {
+  const copy = throughput.get(`memcpy/copy/${text}`);
   for (const operation of ['title', 'upper', 'lower', 'quote']) {
     const ours = throughput.get(`ours/${operation}/${text}`);
     if (ours === undefined) continue;
@@ -35,13 +39,15 @@ for (const text of texts) {
     const goal = goals[operation];
     const met = goal === undefined || ratio === undefined ? '' : ratio >= goal ? `>= ${goal} met` : `>= ${goal} MISSED`;
     if (met.endsWith('MISSED')) ++missed;
-    rows.push([text, operation, fixed(ours, 0), fixed(icu, 0), ratio ? `${fixed(ratio, 2)}x` : '', met]);
+    const into = throughput.get(`into/${operation}/${text}`);
+    rows.push([text, operation, fixed(ours, 0), fixed(icu, 0), ratio ? `${fixed(ratio, 2)}x` : '', met,
+      into && icu ? `${fixed(into / icu, 2)}x` : '', fixed(ours / 1000, 2), copy === undefined ? '' : fixed(copy / 1000, 1)]);
   }
 }
 for (const [name, mbps] of throughput) {
   if (name.startsWith('record/')) {
     rows.push([name.split('/')[2], name.split('/')[1], fixed(mbps, 0), '', '',
-      `${fixed(allocations.get(name), 4)} allocations per call`]);
+      `${fixed(allocations.get(name), 4)} allocations per call`, '', '', '']);
   }
 }
 

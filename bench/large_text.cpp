@@ -40,8 +40,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string_view mode = argv[1];
-    const std::string_view prose = std::string_view(argv[2]) == "russian" ? bench::russian_prose
-                                                                          : bench::english_prose;
+    const std::string_view prose =
+        std::string_view(argv[2]) == "russian" ? bench::russian_prose : bench::english_prose;
     const std::string text = bench::repeated(prose, std::strtoul(argv[3], nullptr, 10) << 20U);
     const auto convert = mode == "title"   ? text_case::НачатьСПрописной
                          : mode == "upper" ? text_case::to_upper
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     const long beyond = peak_kib() - before - static_cast<long>(result.capacity() / 1024);
 
-    std::printf("%s %s %zu MiB: %.3f s, %.0f MB/s, peak beyond text and result %ld KiB\n",
-                argv[1], argv[2], text.size() >> 20U, took.count(),
+    std::printf("%s %s %zu MiB: %.3f s, %.0f MB/s, peak beyond text and result %ld KiB\n", argv[1],
+                argv[2], text.size() >> 20U, took.count(),
                 static_cast<double>(text.size()) / took.count() / 1e6, beyond);
 }

@@ -90,6 +90,17 @@ void record_unchanged(benchmark::State& state, bool upper, const std::string& te
         benchmark::Counter(static_cast<double>(during_calls), benchmark::Counter::kAvgIterations);
 }
 
+// The same conversion into a string the caller keeps, as ICU's callers pass their buffer.
+void run_ours_into(benchmark::State& state, text_case::conversion kind, const std::string& text) {
+    std::string out;
+    const std::size_t before = allocations;
+    for (auto _ : state) {
+        text_case::convert(kind, text, out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_counters(state, text.size(), before);
+}
+
 // The floor: a copy of the text into a buffer that is already there.
 void run_memcpy(benchmark::State& state, const std::string& text) {
     std::vector<char> out(text.size());
@@ -121,6 +132,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("ours/lower/" + name).c_str(), run_ours, text_case::to_lower,
                                      s.text);
         benchmark::RegisterBenchmark(("ours/quote/" + name).c_str(), run_ours, quote_pair, s.text);
+        for (const auto& [operation, kind] :
+             {std::pair{"title", text_case::conversion::title_case},
+              std::pair{"upper", text_case::conversion::upper_case},
+              std::pair{"lower", text_case::conversion::lower_case}}) {
+            benchmark::RegisterBenchmark(("into/" + std::string(operation) + "/" + name).c_str(),
+                                         run_ours_into, kind, s.text);
+        }
         benchmark::RegisterBenchmark(("icu/title/" + name).c_str(), run_icu, icu_title, s.text);
         benchmark::RegisterBenchmark(("icu/upper/" + name).c_str(), run_icu, ucasemap_utf8ToUpper,
                                      s.text);

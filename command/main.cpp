@@ -143,8 +143,8 @@ bool convert_input(std::string_view name, text_case::converter& converter, outpu
     const bool standard_input = name == "-";
     std::FILE* const file = standard_input ? stdin : std::fopen(std::string(name).c_str(), "rb");
     if (file == nullptr) {
-        write_error(std::string(program) + ": " + std::string(name) + ": " +
-                    std::strerror(errno) + "\n");
+        write_error(std::string(program) + ": " + std::string(name) + ": " + std::strerror(errno) +
+                    "\n");
         return false;
     }
     std::size_t read = 0;

@@ -92,9 +92,9 @@ private:
     void convert_complete(std::string_view text, detail::sink& out);
 
     conversion kind_;
-    bool upper_ = true;     // title case: the next character starts a word
-    bool changed_ = false;  // upper and lower case: a character has changed; the rest is rewritten
-    bool opened_ = false;   // quoting: the opening quote is out
+    bool upper_ = true;      // title case: the next character starts a word
+    bool changed_ = false;   // upper and lower case: a character has changed; the rest is rewritten
+    bool opened_ = false;    // quoting: the opening quote is out
     std::uint8_t held_ = 0;  // bytes of an unfinished character, waiting for the next piece
     std::array<char, 4> unfinished_{};
 };
@@ -195,8 +195,7 @@ public:
 
     // Implicit, like std::any: any copyable value converts to a value of any kind.
     template <detail::other_than<any_value> T>
-        requires std::copy_constructible<T>
-    any_value(T value) {
+    requires std::copy_constructible<T> any_value(T value) {
         if constexpr (std::is_pointer_v<T> || std::is_null_pointer_v<T>) {
             if (value == nullptr) {
                 return;

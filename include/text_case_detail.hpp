@@ -30,33 +30,45 @@ using const_operation_of = void (Record::*)() const;
 // A record a capability can refer to: a class that is neither const nor volatile, since the case
 // operations change the record in place.
 template <class Record>
-concept changeable_record = std::is_class_v<Record> && !std::is_const_v<Record> &&
-                            !std::is_volatile_v<Record>;
+concept changeable_record =
+    std::is_class_v<Record> && !std::is_const_v<Record> && !std::is_volatile_v<Record>;
 
 // Whether the record has the operation, as a member function that is not const, or as one
 // that is.
 template <class Record>
-concept mutable_upper_case = requires { static_cast<operation_of<Record>>(&Record::ВерхнийРегистр); };
+concept mutable_upper_case = requires {
+    static_cast<operation_of<Record>>(&Record::ВерхнийРегистр);
+};
 template <class Record>
-concept const_upper_case = requires { static_cast<const_operation_of<Record>>(&Record::ВерхнийРегистр); };
+concept const_upper_case = requires {
+    static_cast<const_operation_of<Record>>(&Record::ВерхнийРегистр);
+};
 template <class Record>
-concept mutable_lower_case = requires { static_cast<operation_of<Record>>(&Record::НижнийРегистр); };
+concept mutable_lower_case = requires {
+    static_cast<operation_of<Record>>(&Record::НижнийРегистр);
+};
 template <class Record>
-concept const_lower_case = requires { static_cast<const_operation_of<Record>>(&Record::НижнийРегистр); };
+concept const_lower_case = requires {
+    static_cast<const_operation_of<Record>>(&Record::НижнийРегистр);
+};
 template <class Record>
-concept mutable_title_case = requires { static_cast<operation_of<Record>>(&Record::ПерваяПрописная); };
+concept mutable_title_case = requires {
+    static_cast<operation_of<Record>>(&Record::ПерваяПрописная);
+};
 template <class Record>
-concept const_title_case = requires { static_cast<const_operation_of<Record>>(&Record::ПерваяПрописная); };
+concept const_title_case = requires {
+    static_cast<const_operation_of<Record>>(&Record::ПерваяПрописная);
+};
 
 template <class Record>
-concept has_upper_case =
-    changeable_record<Record> && (mutable_upper_case<Record> || const_upper_case<Record>);
+concept has_upper_case = changeable_record<Record> &&
+    (mutable_upper_case<Record> || const_upper_case<Record>);
 template <class Record>
-concept has_lower_case =
-    changeable_record<Record> && (mutable_lower_case<Record> || const_lower_case<Record>);
+concept has_lower_case = changeable_record<Record> &&
+    (mutable_lower_case<Record> || const_lower_case<Record>);
 template <class Record>
-concept has_title_case =
-    changeable_record<Record> && (mutable_title_case<Record> || const_title_case<Record>);
+concept has_title_case = changeable_record<Record> &&
+    (mutable_title_case<Record> || const_title_case<Record>);
 
 // The member function's exact type, so that an overload with parameters is never the one called.
 template <class Record, bool is_mutable>
@@ -115,8 +127,8 @@ inline constexpr slot title_case_slot{"ПерваяПрописная", &operati
 // Which operations a kind has, as plain booleans, so that the answer is the same whatever the
 // build's instrumentation does to pointers.
 template <class Kind>
-inline constexpr std::array<bool, 3> operations_present{
-    has_upper_case<Kind>, has_lower_case<Kind>, has_title_case<Kind>};
+inline constexpr std::array<bool, 3> operations_present{has_upper_case<Kind>, has_lower_case<Kind>,
+                                                        has_title_case<Kind>};
 
 template <class Kind, std::size_t N>
 constexpr bool has_all(const std::array<slot, N>& slots) noexcept {
@@ -165,15 +177,14 @@ class capability {
 public:
     // Implicit, so that a record can be stored directly where the capability is expected.
     template <class Record>
-        requires implements<Record, Capability>
-    capability(Record& record) noexcept
-        : record_(std::addressof(record)), operations_(&operations_table<Record>) {}
+    requires implements<Record, Capability> capability(Record& record)
+    noexcept : record_(std::addressof(record)), operations_(&operations_table<Record>) {}
 
     // Narrowing another capability refers to the same record, with the record's own operations.
     template <class Wider>
-        requires(!std::same_as<Wider, Capability> && offers<Wider, Capability>)
-    capability(const Wider& wider) noexcept
-        : record_(wider.record_), operations_(wider.operations_) {}
+    requires(!std::same_as<Wider, Capability> && offers<Wider, Capability>)
+        capability(const Wider& wider)
+    noexcept : record_(wider.record_), operations_(wider.operations_) {}
 
 protected:
     void run(const slot& operation) const { (operations_->*operation.entry)(record_); }
@@ -205,9 +216,8 @@ constexpr std::string_view raw_type_name() noexcept {
     const std::string_view signature = __PRETTY_FUNCTION__;
     const std::size_t start = signature.find("T = ") + 4;
     const std::size_t gcc_end = signature.find("; ", start);
-    return signature.substr(start, (gcc_end != std::string_view::npos ? gcc_end
-                                                                        : signature.rfind(']')) -
-                                       start);
+    return signature.substr(
+        start, (gcc_end != std::string_view::npos ? gcc_end : signature.rfind(']')) - start);
 #endif
 }
 

@@ -91,8 +91,8 @@ void use_binary_standard_streams() noexcept {
 
 #include <cerrno>
 #include <csignal>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 
 namespace platform {
 namespace {

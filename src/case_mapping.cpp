@@ -137,9 +137,9 @@ const char* write_mapped(const char* at, const char* limit, const char* end, cha
         const std::uint64_t word = ascii_words::load(at);
         const std::size_t ascii = ascii_words::ascii_prefix(word);
         // All eight bytes are stored; those past the ASCII prefix are overwritten next.
-        ascii_words::store(
-            ascii_words::flip_case(word, changing_ascii<Case>(word) & ascii_words::first_bytes(ascii)),
-            out);
+        ascii_words::store(ascii_words::flip_case(
+                               word, changing_ascii<Case>(word) & ascii_words::first_bytes(ascii)),
+                           out);
         out += ascii;
         return at + ascii;
     }
@@ -172,7 +172,7 @@ void rewrite(const char* at, const char* const end, sink& out) {
             written += run_end - at;
             at = run_end;
         }
-        room.flush(written, out);
+        room.flush(written, out, at);
     }
 }
 
@@ -189,7 +189,7 @@ void map_into(std::string_view text, bool& changed, sink& out) {
     const char* const end = at + text.size();
     if (!changed) {
         at = first_change<Case>(text);
-        out.append(text.data(), static_cast<std::size_t>(at - text.data()));
+        out.append(text.data(), static_cast<std::size_t>(at - text.data()), at);
         changed = at != end;
     }
     rewrite<Case>(at, end, out);
@@ -203,8 +203,8 @@ void convert_in_place(std::string& text) {
     }
     std::string result;
     reserve_room(result, text.size());
-    sink out(result, growth::planned);
-    out.append(text.data(), static_cast<std::size_t>(change - text.data()));
+    sink out(result, std::string_view(text));
+    out.append(text.data(), static_cast<std::size_t>(change - text.data()), change);
     rewrite<Case>(change, text.data() + text.size(), out);
     trim_room(result);
     text = std::move(result);

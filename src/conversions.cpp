@@ -55,7 +55,7 @@ void convert_into(conversion kind, std::string_view text, String& out) {
     }
     out.clear();
     detail::reserve_room(out, text.size() + (kind == conversion::quoted ? 2 : 0));
-    detail::sink sink(out, detail::growth::planned);
+    detail::sink sink(out, text);
     convert_whole(kind, text, sink);
 }
 
@@ -78,7 +78,9 @@ std::string to_upper(std::string_view text) {
 std::string to_lower(std::string_view text) {
     return converted<std::string>(conversion::lower_case, text);
 }
-std::string quote(std::string_view text) { return converted<std::string>(conversion::quoted, text); }
+std::string quote(std::string_view text) {
+    return converted<std::string>(conversion::quoted, text);
+}
 
 std::string convert(conversion kind, std::string_view text) {
     return converted<std::string>(kind, text);
@@ -124,7 +126,8 @@ void converter::feed(std::string_view piece, detail::sink& out) {
         std::array<char, 4> longer = unfinished_;
         const auto length = static_cast<std::size_t>(held_ + 1);
         longer[held_] = piece.front();
-        const bool unfinished = utf8::unfinished_tail(longer.data(), longer.data() + length) == length;
+        const bool unfinished =
+            utf8::unfinished_tail(longer.data(), longer.data() + length) == length;
         const utf8::decoded read = utf8::decode(longer.data(), longer.data() + length);
         if (unfinished || (read.well_formed && read.length == length)) {
             unfinished_ = longer;

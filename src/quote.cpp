@@ -61,7 +61,7 @@ void quote_into(std::string_view text, sink& out) {
                           : hex_escape(written, 'x', static_cast<unsigned char>(*at), 2);
             at += read.length;
         }
-        room.flush(written, out);
+        room.flush(written, out, at);
     }
 }
 

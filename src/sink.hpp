@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "memory.hpp"
 
@@ -24,44 +25,58 @@ void reserve_room(String& text, std::size_t size) {
     }
 }
 
-// How a sink grows its text when an append does not fit.
-enum class growth {
-    // The text's own rule (doubling): right for a text that a caller keeps appending to.
-    geometric,
-    // Room for the whole result was reserved up front, since its length is usually that of the
-    // input; should it run out, it grows by an eighth at a time, so that the finished text never
-    // holds much more room than it uses.
-    planned,
-};
-
 // Appends bytes, in order and in pieces of any size, to a std::string or std::u8string.
+//
+// A sink for a caller's growing text lets it grow by its own rule (doubling). A sink for a whole
+// result knows the input it converts: room for the result was made up front, since its length is
+// usually that of the input; should it run out, the sink makes room for what the rest of the input
+// will likely need at the rate seen so far, so that the finished text neither moves often nor
+// holds much more room than it uses.
 class sink {
 public:
     template <class String>
-    explicit sink(String& text, growth how = growth::geometric) noexcept
-        : text_(&text), append_(&append_to<String>), how_(how) {}
+    explicit sink(String& text) noexcept : text_(&text), append_(&append_to<String>) {}
 
-    void append(const char* data, std::size_t size) {
+    template <class String>
+    sink(String& text, std::string_view input) noexcept
+        : text_(&text), append_(&append_to<String>), input_(input) {}
+
+    // `read_up_to`, where known, is how far the input has been read to give these bytes.
+    void append(const char* data, std::size_t size, const char* read_up_to = nullptr) {
         if (size != 0) {
-            append_(text_, data, size, how_);
+            append_(*this, data, size, read_up_to);
         }
     }
 
 private:
     template <class String>
-    static void append_to(void* target, const char* data, std::size_t size, growth how) {
-        String& text = *static_cast<String*>(target);
+    static void append_to(const sink& self, const char* data, std::size_t size,
+                          const char* read_up_to) {
+        String& text = *static_cast<String*>(self.text_);
         const std::size_t needed = text.size() + size;
-        if (how == growth::planned && needed > text.capacity()) {
-            reserve_room(text, needed + needed / 8);
+        if (self.input_.data() != nullptr && needed > text.capacity()) {
+            reserve_room(text, self.projected(needed, read_up_to));
         }
         // char may alias any object, so the bytes can be read as char8_t as well.
         text.append(reinterpret_cast<const typename String::value_type*>(data), size);
     }
 
+    [[nodiscard]] std::size_t projected(std::size_t needed, const char* read_up_to) const noexcept {
+        const auto read = read_up_to == nullptr
+                              ? std::size_t{0}
+                              : static_cast<std::size_t>(read_up_to - input_.data());
+        if (read == 0 || read >= input_.size()) {
+            return needed + needed / 8;
+        }
+        const std::size_t rest = input_.size() - read;
+        const double rate = static_cast<double>(needed) / static_cast<double>(read);
+        const auto total = needed + static_cast<std::size_t>(static_cast<double>(rest) * rate);
+        return total + total / 32;
+    }
+
     void* text_;
-    void (*append_)(void*, const char*, std::size_t, growth);
-    growth how_;
+    void (*append_)(const sink&, const char*, std::size_t, const char*);
+    std::string_view input_;
 };
 
 // The conversions read their input in slices of this many bytes. A slice's output always fits the
@@ -74,13 +89,14 @@ inline constexpr std::size_t slice_overrun = 64;
 class scratch {
 public:
     [[nodiscard]] char* begin() noexcept { return room_.data(); }
-    // Hands what was written, from begin() to `end`, to the sink.
-    void flush(char* end, sink& out) {
-        out.append(room_.data(), static_cast<std::size_t>(end - room_.data()));
+    // Hands what was written, from begin() to `end`, to the sink; the input was read up to
+    // `read_up_to` to give it.
+    void flush(char* end, sink& out, const char* read_up_to) {
+        out.append(room_.data(), static_cast<std::size_t>(end - room_.data()), read_up_to);
     }
 
 private:
-    std::array<char, max_growth * (slice_size + slice_overrun)> room_;
+    std::array<char, max_growth*(slice_size + slice_overrun)> room_;
 };
 
 // A whole-text result that holds much more room than it uses gives the rest back. Small texts

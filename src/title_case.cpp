@@ -30,7 +30,8 @@ std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) n
     if (ascii == 0) {
         return 0;
     }
-    const std::uint64_t separators = bytes_in_range(word, '\t', '\r') | bytes_in_range(word, ' ', ' ') |
+    const std::uint64_t separators = bytes_in_range(word, '\t', '\r') |
+                                     bytes_in_range(word, ' ', ' ') |
                                      bytes_in_range(word, '-', '-');
     const std::uint64_t starts = separators << 8U | (upper ? std::uint64_t{0x80} : 0);
     const std::uint64_t flips =
@@ -51,27 +52,35 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     while (at < limit) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            if (static_cast<std::size_t>(end - at) >= ascii_words::width) {
+            // A word at a time, unless the ASCII is a lone byte between other characters (the
+            // space between two Cyrillic words, say).
+            if (static_cast<std::size_t>(end - at) >= ascii_words::width &&
+                static_cast<unsigned char>(at[1]) < 0x80U) {
                 const std::size_t ascii =
                     title_case_ascii(ascii_words::load(at), upper, chars.data() + count);
                 at += ascii;
                 count += ascii;
                 continue;
             }
-            const char32_t converted = upper ? unicode::ascii_upper(lead) : unicode::ascii_lower(lead);
+            const char32_t converted =
+                upper ? unicode::ascii_upper(lead) : unicode::ascii_lower(lead);
             upper = unicode::ascii_separator(converted);
             chars[count++] = converted;
             ++at;
-        } else if (const char32_t c = utf8::two_byte_character(at, end); c != 0) {
-            const two_byte_table& table = upper ? upper_case::two_byte : lower_case::two_byte;
-            chars[count++] = table.mapped[c];
-            upper = table.separates(c);
-            at += 2;
+        } else if (char32_t c = utf8::two_byte_character(at, end); c != 0) {
+            // A run of two-byte characters, the rest of a Cyrillic or Greek word, say.
+            do {
+                const two_byte_table& table = upper ? upper_case::two_byte : lower_case::two_byte;
+                chars[count++] = table.mapped[c];
+                upper = table.separates(c);
+                at += 2;
+            } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
         } else {
             const utf8::decoded read = utf8::decode(at, end);
             const unicode::case_entry& entry = unicode::case_of(read.character);
             const char32_t converted =
-                read.character + static_cast<char32_t>(upper ? entry.upper_delta : entry.lower_delta);
+                read.character +
+                static_cast<char32_t>(upper ? entry.upper_delta : entry.lower_delta);
             // The test is on the character as converted; when the mapping left it alone, the
             // entry already read answers for it.
             upper = (converted == read.character ? entry : unicode::case_of(converted)).separator;
@@ -104,6 +113,10 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out) noe
         const char32_t c = chars[i++];
         if (c < 0x80U) {
             *out++ = static_cast<char>(c);
+        } else if (c < 0x800U) {
+            out[0] = static_cast<char>(0xC0U | c >> 6U);
+            out[1] = static_cast<char>(0x80U | (c & 0x3FU));
+            out += 2;
         } else {
             out = utf8::encode(c, out);
         }
@@ -121,7 +134,7 @@ void title_case_into(std::string_view text, bool& upper, sink& out) {
     while (at != end) {
         const char* const limit = at + std::min<std::size_t>(slice_size, end - at);
         const std::size_t count = title_case_characters(at, limit, end, upper, chars);
-        room.flush(encode_characters(chars.data(), count, room.begin()), out);
+        room.flush(encode_characters(chars.data(), count, room.begin()), out, at);
     }
 }
 

@@ -83,13 +83,18 @@ struct decoded {
         if (is_continuation(lead)) {
             continue;
         }
-        const std::size_t length = lead < 0xC2U ? 1 : lead < 0xE0U ? 2 : lead < 0xF0U ? 3 : lead < 0xF5U ? 4 : 1;
+        const std::size_t length = lead < 0xC2U   ? 1
+                                   : lead < 0xE0U ? 2
+                                   : lead < 0xF0U ? 3
+                                   : lead < 0xF5U ? 4
+                                                  : 1;
         if (back >= length) {
             return 0;
         }
         if (back >= 2) {
             // The second byte has a narrower range after E0, ED, F0 and F4.
-            const auto second = static_cast<unsigned char>(end[1 - static_cast<std::ptrdiff_t>(back)]);
+            const auto second =
+                static_cast<unsigned char>(end[1 - static_cast<std::ptrdiff_t>(back)]);
             const unsigned char low = lead == 0xE0U ? 0xA0U : lead == 0xF0U ? 0x90U : 0x80U;
             const unsigned char high = lead == 0xEDU ? 0x9FU : lead == 0xF4U ? 0x8FU : 0xBFU;
             if (second < low || second > high) {

@@ -188,15 +188,19 @@ struct NoexceptAndOverloaded {
 };
 
 // Only a member function that takes no argument and returns nothing is an operation.
-static_assert(!stores<ВНижнийРегистр, StaticOperation> && !stores<ВНижнийРегистр, DefaultedParameter> &&
-              !stores<ВНижнийРегистр, FunctionPointerMember> && !stores<ВНижнийРегистр, CallableMember> &&
-              !stores<ВНижнийРегистр, FunctionMember> && !stores<ВНижнийРегистр, PrivateOperation>);
-static_assert(stores<ВНижнийРегистр, ConstOperations> && stores<ВНижнийРегистр, NoexceptAndOverloaded>);
+static_assert(!stores<ВНижнийРегистр, StaticOperation> &&
+              !stores<ВНижнийРегистр, DefaultedParameter> &&
+              !stores<ВНижнийРегистр, FunctionPointerMember> &&
+              !stores<ВНижнийРегистр, CallableMember> && !stores<ВНижнийРегистр, FunctionMember> &&
+              !stores<ВНижнийРегистр, PrivateOperation>);
+static_assert(stores<ВНижнийРегистр, ConstOperations> &&
+              stores<ВНижнийРегистр, NoexceptAndOverloaded>);
 // A const record cannot be changed, whatever its operations say.
 static_assert(!stores<ВНижнийРегистр, const ConstOperations> &&
               !std::is_convertible_v<const ConstOperations&, ВНижнийРегистр>);
 // Kinds that are no records answer plainly instead of failing inside the library.
-static_assert(text_case::provides<Part&, ВНижнийРегистр> && text_case::provides<Part, ВНижнийРегистр> &&
+static_assert(text_case::provides<Part&, ВНижнийРегистр> &&
+              text_case::provides<Part, ВНижнийРегистр> &&
               !text_case::provides<const Part&, ВНижнийРегистр> &&
               !text_case::provides<int, ВНижнийРегистр> &&
               !text_case::provides<void(), ВНижнийРегистр> &&

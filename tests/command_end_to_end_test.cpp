@@ -32,7 +32,8 @@ std::string read_file(const fs::path& path) {
 }
 
 void write_file(const fs::path& path, std::string_view bytes) {
-    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 class Command : public testing::Test {
@@ -89,7 +90,8 @@ TEST_F(Command, JoinsItsInputsIntoOneText) {
     EXPECT_EQ(joined.out, text_case::НачатьСПрописной("hello wor\xD0\xBC\x61 \xFFldx"));
     EXPECT_EQ(joined.exit_status, 0);
     EXPECT_EQ(joined.err, "");
-    EXPECT_EQ(run("\"$TEXT_CASE\" upper second first").out, text_case::to_upper("\xBC\x61 \xFFhello wor\xD0"));
+    EXPECT_EQ(run("\"$TEXT_CASE\" upper second first").out,
+              text_case::to_upper("\xBC\x61 \xFFhello wor\xD0"));
 }
 
 TEST_F(Command, GoesOnPastAnInputItCannotRead) {
@@ -108,7 +110,8 @@ TEST_F(Command, ReportsAFailedWriteAndEndsQuietlyWhenTheReaderIsGone) {
     EXPECT_EQ(full.err, "text-case: write error: No space left on device\n");
 
     // Like any filter whose reader has gone: no message, ended by SIGPIPE (status 141 in bash).
-    const outcome closed = run("\"$TEXT_CASE\" upper text | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
+    const outcome closed =
+        run("\"$TEXT_CASE\" upper text | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
     EXPECT_EQ(closed.exit_status, 141);
     EXPECT_EQ(closed.err, "");
 }
@@ -118,7 +121,8 @@ TEST_F(Command, RejectsAWrongCommandLine) {
         const outcome wrong = run("\"$TEXT_CASE\" " + arguments + " < /dev/null");
         EXPECT_EQ(wrong.exit_status, 2) << arguments;
         EXPECT_EQ(wrong.out, "") << arguments;
-        EXPECT_NE(wrong.err.find("usage: text-case MODE [FILE...]"), std::string::npos) << arguments;
+        EXPECT_NE(wrong.err.find("usage: text-case MODE [FILE...]"), std::string::npos)
+            << arguments;
     }
 }
 

@@ -77,7 +77,8 @@ TEST(Exhaustive, LookupsAnswerWhatTheDataSays) {
     for (char32_t c = 0; c < code_points; ++c) {
         ASSERT_EQ(simple_upper(c), data.upper_of(c)) << std::hex << static_cast<std::uint32_t>(c);
         ASSERT_EQ(simple_lower(c), data.lower_of(c)) << std::hex << static_cast<std::uint32_t>(c);
-        ASSERT_EQ(is_word_separator(c), data.separator[c]) << std::hex << static_cast<std::uint32_t>(c);
+        ASSERT_EQ(is_word_separator(c), data.separator[c])
+            << std::hex << static_cast<std::uint32_t>(c);
         ASSERT_EQ(is_printable(c), data.printable[c]) << std::hex << static_cast<std::uint32_t>(c);
     }
     for (const char32_t beyond : {0x110000U, 0x10FFFFFU, 0x7FFFFFFFU, 0xFFFFFFFFU}) {

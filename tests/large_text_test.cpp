@@ -13,8 +13,7 @@ namespace {
 
 // Starts with a letter and ends with a space, so that title case of repeated pieces is the
 // repetition of the piece's title case.
-constexpr std::string_view piece =
-    "в НАЧАЛЕ июля, жан-поль WAS here: ǅemal, ΣΟΦΊΑ, ıi ß \xFF end ";
+constexpr std::string_view piece = "в НАЧАЛЕ июля, жан-поль WAS here: ǅemal, ΣΟΦΊΑ, ıi ß \xFF end ";
 
 // Whether `text` is `expected` repeated, byte for byte.
 bool repeats(const std::string& text, const std::string& expected, std::size_t times) {
@@ -38,7 +37,8 @@ TEST(LargeText, ConvertsAQuarterGibibyteInEveryWay) {
         text += piece;
     }
     // The malformed byte comes before any change in no conversion, so every result replaces it.
-    EXPECT_TRUE(repeats(text_case::НачатьСПрописной(text), text_case::НачатьСПрописной(piece), times));
+    EXPECT_TRUE(
+        repeats(text_case::НачатьСПрописной(text), text_case::НачатьСПрописной(piece), times));
     EXPECT_TRUE(repeats(text_case::to_upper(text), text_case::to_upper(piece), times));
     EXPECT_TRUE(repeats(text_case::to_lower(text), text_case::to_lower(piece), times));
 }

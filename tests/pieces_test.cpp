@@ -60,8 +60,7 @@ TEST(Pieces, EverySplitGivesTheWholeTextsResult) {
                     << testing::PrintToString(std::string(text)) << " split at " << split
                     << ", conversion " << static_cast<int>(kind);
             }
-            ASSERT_EQ(byte_by_byte(kind, text), whole)
-                << testing::PrintToString(std::string(text));
+            ASSERT_EQ(byte_by_byte(kind, text), whole) << testing::PrintToString(std::string(text));
         }
     }
 }

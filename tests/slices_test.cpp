@@ -17,8 +17,10 @@ using text_case::detail::slice_size;
 // characters whose mapping changes their length, four-byte characters, malformed and cut-short
 // bytes.
 constexpr std::string_view around_the_boundary[] = {
-    " ", "-", "\u00A0", "\u3000", "\u00AD", "я", "Я", "\u0131", "\u0250", "\u2C6F", "\U00010428",
-    "\xFF", "\xE2\x82", "\xF0\x90\x80", "\xED\xA0\x80", "\u00DF",
+    " ",          "-",    "\u00A0",   "\u3000",       "\u00AD",
+    "я",          "Я",    "\u0131",   "\u0250",       "\u2C6F",
+    "\U00010428", "\xFF", "\xE2\x82", "\xF0\x90\x80", "\xED\xA0\x80",
+    "\u00DF",
 };
 
 // Texts that need a change early, so that the later slices are written anew; and texts of

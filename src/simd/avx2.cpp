@@ -1,4 +1,5 @@
-// The kernels for AVX2, where the processor has it: 32 bytes at a time. This file alone is compiled for AVX2.
+// The kernels for AVX2, where the processor has it: 32 bytes at a time. This file alone is compiled
+// for AVX2.
 #include <immintrin.h>
 
 #include "case_kernel.hpp"
@@ -11,8 +12,12 @@ struct avx2 {
     using vector = __m256i;
     static constexpr unsigned width = 32;
 
-    static vector load(const char* at) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)); }
-    static void store(char* at, vector v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v); }
+    static vector load(const char* at) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    static void store(char* at, vector v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+    }
     static vector zero() { return _mm256_setzero_si256(); }
     static vector splat8(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
     static vector splat16(int value) { return _mm256_set1_epi16(static_cast<short>(value)); }
@@ -22,14 +27,17 @@ struct avx2 {
     static vector select(vector mask, vector a, vector b) {
         return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
     }
-    static std::uint32_t high_bits(vector v) { return static_cast<std::uint32_t>(_mm256_movemask_epi8(v)); }
+    static std::uint32_t high_bits(vector v) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    }
     // 0xFF in every byte from `first` to `last`, as unsigned values.
     static vector in_range_u8(vector v, int first, int last) {
         const vector shifted = _mm256_sub_epi8(v, splat8(first));
         return _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, splat8(last - first)), shifted);
     }
     static vector in_range_i16(vector v, int first, int last) {
-        return _mm256_and_si256(_mm256_cmpgt_epi16(v, splat16(first - 1)), _mm256_cmpgt_epi16(splat16(last + 1), v));
+        return _mm256_and_si256(_mm256_cmpgt_epi16(v, splat16(first - 1)),
+                                _mm256_cmpgt_epi16(splat16(last + 1), v));
     }
     static vector equal16(vector a, vector b) { return _mm256_cmpeq_epi16(a, b); }
     static vector add16(vector a, vector b) { return _mm256_add_epi16(a, b); }
@@ -40,8 +48,12 @@ struct avx2 {
     static vector narrow_masks(vector low, vector high) { return _mm256_packs_epi16(low, high); }
     static vector narrow_values(vector low, vector high) { return _mm256_packus_epi16(low, high); }
     // Every byte moves one place up (byte i becomes byte i + 1), or one place down.
-    static vector shift_in_byte(vector v) { return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15); }
-    static vector shift_out_byte(vector v) { return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1); }
+    static vector shift_in_byte(vector v) {
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+    }
+    static vector shift_out_byte(vector v) {
+        return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+    }
 };
 
 }  // namespace

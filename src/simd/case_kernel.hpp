@@ -33,7 +33,9 @@ template <char32_t (*map)(char32_t)>
 constexpr offset_ranges_table longest_offset_ranges() {
     offset_ranges_table chosen{};
     std::array<std::size_t, ranges_per_case> lengths{};
-    const auto offset_of = [](char32_t c) { return static_cast<std::int32_t>(map(c)) - static_cast<std::int32_t>(c); };
+    const auto offset_of = [](char32_t c) {
+        return static_cast<std::int32_t>(map(c)) - static_cast<std::int32_t>(c);
+    };
     const auto stays_two_bytes = [](char32_t c) { return map(c) >= 0x80 && map(c) < 0x800; };
     for (char32_t c = 0x80; c < 0x800; ++c) {
         if (!stays_two_bytes(c)) {
@@ -52,8 +54,9 @@ constexpr offset_ranges_table longest_offset_ranges() {
         }
         if (c - first + 1 > lengths[shortest]) {
             lengths[shortest] = c - first + 1;
-            chosen.items[shortest] = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(c),
-                                static_cast<std::int16_t>(offset_of(first))};
+            chosen.items[shortest] = {static_cast<std::int16_t>(first),
+                                      static_cast<std::int16_t>(c),
+                                      static_cast<std::int16_t>(offset_of(first))};
         }
     }
     return chosen;
@@ -94,8 +97,8 @@ inline mapped_block<V> map_block(const char* at) noexcept {
     // Two-byte characters: a lead C2 to DF, then a continuation byte, both inside the block.
     const std::uint32_t leads = V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF));
     const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
-    const std::uint32_t misplaced = (non_ascii & ~(leads | continuations)) |
-                                    (continuations ^ ((leads << 1U) & all));
+    const std::uint32_t misplaced =
+        (non_ascii & ~(leads | continuations)) | (continuations ^ ((leads << 1U) & all));
     unsigned usable = count_trailing_zeros<V>(misplaced);
     if (usable > 0 && (leads >> (usable - 1) & 1U) != 0) {
         --usable;  // a lead whose continuation is not in the block
@@ -115,7 +118,8 @@ inline mapped_block<V> map_block(const char* at) noexcept {
     const vector low_6 = V::splat16(0x3F);
     const vector low_5 = V::splat16(0x1F);
     const auto character = [&](vector previous16, vector bytes16) {
-        return V::bit_or(V::shift_left16(V::bit_and(previous16, low_5), 6), V::bit_and(bytes16, low_6));
+        return V::bit_or(V::shift_left16(V::bit_and(previous16, low_5), 6),
+                         V::bit_and(bytes16, low_6));
     };
     const vector characters_low = character(V::widen_low(previous), V::widen_low(bytes));
     const vector characters_high = character(V::widen_high(previous), V::widen_high(bytes));
@@ -144,12 +148,12 @@ inline mapped_block<V> map_block(const char* at) noexcept {
     changes |= offset_nonzero >> 1U;
 
     // Encode again: the continuation byte in place, the lead one byte before it.
-    const vector new_continuations = V::narrow_values(
-        V::bit_or(V::bit_and(new_low, low_6), V::splat16(0x80)),
-        V::bit_or(V::bit_and(new_high, low_6), V::splat16(0x80)));
-    const vector new_leads = V::shift_out_byte(V::narrow_values(
-        V::bit_or(V::shift_right16(new_low, 6), V::splat16(0xC0)),
-        V::bit_or(V::shift_right16(new_high, 6), V::splat16(0xC0))));
+    const vector new_continuations =
+        V::narrow_values(V::bit_or(V::bit_and(new_low, low_6), V::splat16(0x80)),
+                         V::bit_or(V::bit_and(new_high, low_6), V::splat16(0x80)));
+    const vector new_leads = V::shift_out_byte(
+        V::narrow_values(V::bit_or(V::shift_right16(new_low, 6), V::splat16(0xC0)),
+                         V::bit_or(V::shift_right16(new_high, 6), V::splat16(0xC0))));
     const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
     const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
     mapped = V::select(is_continuation, new_continuations, mapped);

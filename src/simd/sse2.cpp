@@ -11,7 +11,9 @@ struct sse2 {
     using vector = __m128i;
     static constexpr unsigned width = 16;
 
-    static vector load(const char* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+    static vector load(const char* at) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    }
     static void store(char* at, vector v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(at), v); }
     static vector zero() { return _mm_setzero_si128(); }
     static vector splat8(int value) { return _mm_set1_epi8(static_cast<char>(value)); }
@@ -22,14 +24,17 @@ struct sse2 {
     static vector select(vector mask, vector a, vector b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
-    static std::uint32_t high_bits(vector v) { return static_cast<std::uint32_t>(_mm_movemask_epi8(v)); }
+    static std::uint32_t high_bits(vector v) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
+    }
     // 0xFF in every byte from `first` to `last`, as unsigned values.
     static vector in_range_u8(vector v, int first, int last) {
         const vector shifted = _mm_sub_epi8(v, splat8(first));
         return _mm_cmpeq_epi8(_mm_min_epu8(shifted, splat8(last - first)), shifted);
     }
     static vector in_range_i16(vector v, int first, int last) {
-        return _mm_and_si128(_mm_cmpgt_epi16(v, splat16(first - 1)), _mm_cmpgt_epi16(splat16(last + 1), v));
+        return _mm_and_si128(_mm_cmpgt_epi16(v, splat16(first - 1)),
+                             _mm_cmpgt_epi16(splat16(last + 1), v));
     }
     static vector equal16(vector a, vector b) { return _mm_cmpeq_epi16(a, b); }
     static vector add16(vector a, vector b) { return _mm_add_epi16(a, b); }
