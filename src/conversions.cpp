@@ -45,7 +45,7 @@ void convert_whole(conversion kind, std::string_view text, detail::sink& out) {
 template <class String>
 void convert_into(conversion kind, std::string_view text, String& out) {
     const auto* const room = reinterpret_cast<const char*>(out.data());
-    const std::less<const char*> before;
+    const std::less<> before;
     if (!text.empty() && !before(text.data(), room) && before(text.data(), room + out.capacity())) {
         // The text lives in `out` itself, which is about to be overwritten.
         String result;

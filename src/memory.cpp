@@ -16,10 +16,12 @@ void prefer_large_pages([[maybe_unused]] void* room, [[maybe_unused]] std::size_
     // around them belong to the allocator.
     constexpr std::uintptr_t large_page = std::uintptr_t{2} << 20U;
     const auto begin = reinterpret_cast<std::uintptr_t>(room);
-    const std::uintptr_t first = (begin + large_page - 1) & ~(large_page - 1);
-    const std::uintptr_t last = (begin + size) & ~(large_page - 1);
-    if (first < last) {
-        (void)madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    const std::uintptr_t skip = (large_page - begin % large_page) % large_page;
+    if (skip < size) {
+        const std::size_t whole = (size - skip) / large_page * large_page;
+        if (whole != 0) {
+            (void)madvise(static_cast<char*>(room) + skip, whole, MADV_HUGEPAGE);
+        }
     }
 #endif
 }

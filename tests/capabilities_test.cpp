@@ -144,7 +144,7 @@ TEST(Capability, ConditionalQueryLeavesAKindWithoutItAlone) {
 // Kind names read the same whatever the compiler.
 TEST(AnyValue, NamesTheKindItHolds) {
     Part part;
-    int numbers[3] = {};
+    int numbers[3] = {};  // NOLINT(modernize-avoid-c-arrays): its kind name is the point
     EXPECT_EQ(any_value(part).kind_name(), "text_case::Part");
     EXPECT_EQ(any_value(&part).kind_name(), "text_case::Part*");
     EXPECT_EQ(any_value(std::string()).kind_name(), "std::string");

@@ -50,7 +50,7 @@ protected:
     void TearDown() override { fs::remove_all(folder_); }
 
     fs::path file(std::string_view name, std::string_view bytes) const {
-        const fs::path path = folder_ / name;
+        fs::path path = folder_ / name;
         write_file(path, bytes);
         return path;
     }

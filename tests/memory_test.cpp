@@ -68,7 +68,7 @@ std::size_t peak_beyond_result(const std::string& text, Conversion convert) {
 }
 
 TEST(Memory, WorkingMemoryDoesNotGrowWithTheText) {
-    constexpr std::size_t bound = 64 * 1024;
+    constexpr std::size_t bound = std::size_t{64} * 1024;
     for (const std::size_t size : {mebibyte, 16 * mebibyte}) {
         const std::string text = prose(size);
         EXPECT_LT(peak_beyond_result(text, text_case::НачатьСПрописной), bound) << size;
@@ -82,7 +82,7 @@ TEST(Memory, ConvertersHoldNothingBetweenPieces) {
     const std::string text = prose(4 * mebibyte);
     text_case::converter title(text_case::conversion::title_case);
     std::string out;
-    out.reserve(64 * 1024);
+    out.reserve(std::size_t{64} * 1024);
     const std::size_t before = counted.alive;
     counted.peak = before;
     for (std::size_t at = 0; at < text.size(); at += 10'000) {

@@ -17,7 +17,7 @@ constexpr std::array conversions{conversion::title_case, conversion::upper_case,
                                  conversion::lower_case, conversion::quoted};
 
 // Multi-byte characters, separators, malformed and cut-short bytes, and changes late in a text.
-constexpr std::string_view tricky_texts[] = {
+constexpr std::array<std::string_view, 11> tricky_texts{
     "",
     "мир",
     "hello world",

@@ -16,7 +16,7 @@ using text_case::detail::slice_size;
 // What may fall on either side of a slice's end: separators of one, two and three bytes,
 // characters whose mapping changes their length, four-byte characters, malformed and cut-short
 // bytes.
-constexpr std::string_view around_the_boundary[] = {
+constexpr std::array<std::string_view, 16> around_the_boundary{
     " ",          "-",    "\u00A0",   "\u3000",       "\u00AD",
     "я",          "Я",    "\u0131",   "\u0250",       "\u2C6F",
     "\U00010428", "\xFF", "\xE2\x82", "\xF0\x90\x80", "\xED\xA0\x80",
