@@ -10,6 +10,7 @@
 #include "ascii_words.hpp"
 #include "case_rules.hpp"
 #include "engines.hpp"
+#include "simd/kernels.hpp"
 #include "sink.hpp"
 #include "text_case.hpp"
 #include "unicode.hpp"
@@ -47,17 +48,28 @@ std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) n
 // First pass: decode the slice [at, limit) and map it into `chars`; the last character or word
 // may run past the limit, up to `end`. Returns how many characters were listed.
 std::size_t title_case_characters(const char*& at, const char* const limit, const char* const end,
-                                  bool& upper, character_list& chars) noexcept {
+                                  bool& upper, character_list& chars,
+                                  const simd::title_kernel* vectors) noexcept {
     std::size_t count = 0;
     while (at < limit) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            // A word at a time, unless the ASCII is a lone byte between other characters (the
-            // space between two Cyrillic words, say).
+            // A block or a word at a time, unless the ASCII is a lone byte between other
+            // characters (the space between two Cyrillic words, say). Blocks are tried only
+            // where a whole word is ASCII, which is where a long run is likely.
             if (static_cast<std::size_t>(end - at) >= ascii_words::width &&
                 static_cast<unsigned char>(at[1]) < 0x80U) {
-                const std::size_t ascii =
-                    title_case_ascii(ascii_words::load(at), upper, chars.data() + count);
+                const std::uint64_t word = ascii_words::load(at);
+                if (vectors != nullptr && (word & ascii_words::high_bits) == 0) {
+                    const std::size_t ascii =
+                        vectors->ascii(at, limit, end, upper, chars.data() + count);
+                    at += ascii;
+                    count += ascii;
+                    if (ascii != 0) {
+                        continue;
+                    }
+                }
+                const std::size_t ascii = title_case_ascii(word, upper, chars.data() + count);
                 at += ascii;
                 count += ascii;
                 continue;
@@ -91,27 +103,37 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     return count;
 }
 
-// Second pass: encode the list; ASCII, eight characters at a time.
-char* encode_characters(const char32_t* chars, std::size_t count, char* out) noexcept {
+// Second pass: encode the list; runs of ASCII a block or eight characters at a time.
+char* encode_characters(const char32_t* chars, std::size_t count, char* out,
+                        const simd::title_kernel* vectors) noexcept {
     constexpr std::size_t run = 8;
     std::size_t i = 0;
     while (i < count) {
-        if (count - i >= run) {
-            char32_t all = 0;
-            for (std::size_t k = 0; k < run; ++k) {
-                all |= chars[i + k];
-            }
-            if (all < 0x80U) {
-                for (std::size_t k = 0; k < run; ++k) {
-                    out[k] = static_cast<char>(chars[i + k]);
-                }
-                out += run;
-                i += run;
-                continue;
-            }
-        }
-        const char32_t c = chars[i++];
+        const char32_t c = chars[i];
         if (c < 0x80U) {
+            if (count - i >= run) {
+                char32_t all = 0;
+                for (std::size_t k = 0; k < run; ++k) {
+                    all |= chars[i + k];
+                }
+                // Blocks are tried only where eight characters are ASCII.
+                if (all < 0x80U && vectors != nullptr) {
+                    if (const std::size_t ascii = vectors->narrow(chars + i, count - i, out);
+                        ascii != 0) {
+                        i += ascii;
+                        out += ascii;
+                        continue;
+                    }
+                }
+                if (all < 0x80U) {
+                    for (std::size_t k = 0; k < run; ++k) {
+                        out[k] = static_cast<char>(chars[i + k]);
+                    }
+                    out += run;
+                    i += run;
+                    continue;
+                }
+            }
             *out++ = static_cast<char>(c);
         } else if (c < 0x800U) {
             out[0] = static_cast<char>(0xC0U | c >> 6U);
@@ -120,6 +142,7 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out) noe
         } else {
             out = utf8::encode(c, out);
         }
+        ++i;
     }
     return out;
 }
@@ -129,12 +152,14 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out) noe
 void title_case_into(std::string_view text, bool& upper, sink& out) {
     character_list chars;
     scratch room;
+    const simd::kernels* const chosen = simd::chosen();
+    const simd::title_kernel* const vectors = chosen != nullptr ? &chosen->title : nullptr;
     const char* at = text.data();
     const char* const end = at + text.size();
     while (at != end) {
         const char* const limit = at + std::min<std::size_t>(slice_size, end - at);
-        const std::size_t count = title_case_characters(at, limit, end, upper, chars);
-        room.flush(encode_characters(chars.data(), count, room.begin()), out, at);
+        const std::size_t count = title_case_characters(at, limit, end, upper, chars, vectors);
+        room.flush(encode_characters(chars.data(), count, room.begin(), vectors), out, at);
     }
 }
 

@@ -24,6 +24,37 @@ struct avx2 {
     static vector bit_and(vector a, vector b) { return _mm256_and_si256(a, b); }
     static vector bit_or(vector a, vector b) { return _mm256_or_si256(a, b); }
     static vector bit_xor(vector a, vector b) { return _mm256_xor_si256(a, b); }
+    static vector bit_andnot(vector mask, vector v) { return _mm256_andnot_si256(mask, v); }
+    // 0xFF in the first byte if `set`, 0 elsewhere.
+    static vector first_byte(bool set) {
+        return _mm256_zextsi128_si256(_mm_cvtsi32_si128(set ? 0xFF : 0));
+    }
+    static void widen_to_characters(vector bytes, char32_t* chars) {
+        const __m128i low = _mm256_castsi256_si128(bytes);
+        const __m128i high = _mm256_extracti128_si256(bytes, 1);
+        auto* out = reinterpret_cast<__m256i*>(chars);
+        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(low));
+        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)));
+        _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi32(high));
+        _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi32(_mm_srli_si128(high, 8)));
+    }
+    // Thirty-two characters to bytes, if all are ASCII.
+    static bool narrow_characters(const char32_t* chars, char* out) {
+        const auto* in = reinterpret_cast<const __m256i*>(chars);
+        const vector a = _mm256_loadu_si256(in);
+        const vector b = _mm256_loadu_si256(in + 1);
+        const vector c = _mm256_loadu_si256(in + 2);
+        const vector d = _mm256_loadu_si256(in + 3);
+        const vector all = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (!_mm256_testz_si256(all, _mm256_set1_epi32(~0x7F))) {
+            return false;
+        }
+        // The packs work within each half; the permutation puts the quarters back in order.
+        const vector packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+        store(out, _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+        return true;
+    }
     static vector select(vector mask, vector a, vector b) {
         return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
     }
@@ -63,6 +94,7 @@ const kernels avx2_kernels{
     "avx2",
     {skip_unchanged<avx2, upper_case>, map<avx2, upper_case>},
     {skip_unchanged<avx2, lower_case>, map<avx2, lower_case>},
+    {title_ascii<avx2>, narrow_ascii<avx2>},
 };
 
 }  // namespace text_case::detail::simd

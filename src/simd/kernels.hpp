@@ -6,6 +6,7 @@
 // stops and the portable code goes on, one character at a time.
 #pragma once
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -27,10 +28,21 @@ struct case_kernel {
     stop (*map)(const char* at, const char* limit, const char* end, char*& out) noexcept;
 };
 
+// Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII.
+struct title_kernel {
+    // Title-cases whole blocks of ASCII from `at`, while `at` is before `limit`, into `chars`
+    // (which has room for a block more), carrying `upper`; returns how many bytes it took.
+    std::size_t (*ascii)(const char* at, const char* limit, const char* end, bool& upper,
+                         char32_t* chars) noexcept;
+    // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
+    std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;
+};
+
 struct kernels {
     std::string_view name;
     case_kernel upper;
     case_kernel lower;
+    title_kernel title;
 };
 
 // Every set of kernels this build has and this processor can run, fastest last; empty in a

@@ -21,6 +21,33 @@ struct sse2 {
     static vector bit_and(vector a, vector b) { return _mm_and_si128(a, b); }
     static vector bit_or(vector a, vector b) { return _mm_or_si128(a, b); }
     static vector bit_xor(vector a, vector b) { return _mm_xor_si128(a, b); }
+    static vector bit_andnot(vector mask, vector v) { return _mm_andnot_si128(mask, v); }
+    // 0xFF in the first byte if `set`, 0 elsewhere.
+    static vector first_byte(bool set) { return _mm_cvtsi32_si128(set ? 0xFF : 0); }
+    static void widen_to_characters(vector bytes, char32_t* chars) {
+        const vector low = _mm_unpacklo_epi8(bytes, zero());
+        const vector high = _mm_unpackhi_epi8(bytes, zero());
+        auto* out = reinterpret_cast<__m128i*>(chars);
+        _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero()));
+        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero()));
+        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero()));
+        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero()));
+    }
+    // Sixteen characters to bytes, if all are ASCII.
+    static bool narrow_characters(const char32_t* chars, char* out) {
+        const auto* in = reinterpret_cast<const __m128i*>(chars);
+        const vector a = _mm_loadu_si128(in);
+        const vector b = _mm_loadu_si128(in + 1);
+        const vector c = _mm_loadu_si128(in + 2);
+        const vector d = _mm_loadu_si128(in + 3);
+        const vector all = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, _mm_set1_epi32(~0x7F)), zero())) !=
+            0xFFFF) {
+            return false;
+        }
+        store(out, _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
+        return true;
+    }
     static vector select(vector mask, vector a, vector b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
@@ -56,6 +83,7 @@ const kernels sse2_kernels{
     "sse2",
     {skip_unchanged<sse2, upper_case>, map<sse2, upper_case>},
     {skip_unchanged<sse2, lower_case>, map<sse2, lower_case>},
+    {title_ascii<sse2>, narrow_ascii<sse2>},
 };
 
 }  // namespace text_case::detail::simd
