@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "simd/kernels.hpp"
 #include "text_case.hpp"
 #include "unicode.hpp"
 #include "utf8.hpp"
@@ -103,3 +104,33 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
 }
 
 }  // namespace
+
+// Each vector path against the portable one, where malformed bytes fall inside runs of two-byte
+// characters at every offset of a block: a stray continuation byte, a lead without one, a lead
+// before a byte that starts nothing.
+TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
+    namespace simd = text_case::detail::simd;
+    const simd::kernels* const fastest = simd::chosen();
+    for (const std::string_view bad :
+         {"\x81", "\xD0", "\xD0\xFF", "\xD1\x80\x81", "\xC2", "\xE2\x82"}) {
+        for (std::size_t offset = 0; offset < 40; ++offset) {
+            std::string text;
+            for (std::size_t i = 0; i < offset; ++i) {
+                text += i % 3 == 0 ? "р" : i % 3 == 1 ? "Ж" : " ";
+            }
+            text += bad;
+            text += "ПРОГРАММЫ на жан-поль, кемсур ПРОГРАММЫ на жан-поль";
+            for (const std::string& input : {"a" + text, "A" + text, text}) {
+                simd::choose(nullptr);
+                const std::string upper = text_case::to_upper(input);
+                const std::string lower = text_case::to_lower(input);
+                for (const simd::kernels& path : simd::available()) {
+                    simd::choose(&path);
+                    EXPECT_EQ(text_case::to_upper(input), upper) << path.name << " " << offset;
+                    EXPECT_EQ(text_case::to_lower(input), lower) << path.name << " " << offset;
+                }
+            }
+        }
+    }
+    simd::choose(fastest);
+}

@@ -136,7 +136,9 @@ inline mapped_block<V> map_block(const char* at) noexcept {
     const vector new_high = V::add16(characters_high, offset_high);
 
     const std::uint32_t covered = V::high_bits(V::narrow_masks(covered_low, covered_high));
-    const std::uint32_t uncovered = continuations & ~covered & all;
+    // Only the characters before `usable` count: past it a continuation byte may be a stray one,
+    // whose "character" is made of whatever byte stands before it.
+    const std::uint32_t uncovered = continuations & ~covered & usable_bytes;
     if (uncovered != 0) {
         const unsigned first = count_trailing_zeros<V>(uncovered) - 1;  // at its lead
         usable = first < usable ? first : usable;
@@ -144,7 +146,7 @@ inline mapped_block<V> map_block(const char* at) noexcept {
     const std::uint32_t offset_nonzero =
         ~V::high_bits(V::narrow_masks(V::equal16(offset_low, V::zero()),
                                       V::equal16(offset_high, V::zero()))) &
-        continuations;
+        continuations & usable_bytes;
     changes |= offset_nonzero >> 1U;
 
     // Encode again: the continuation byte in place, the lead one byte before it.
