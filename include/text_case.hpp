@@ -12,7 +12,7 @@
 #error "text_case needs C++20: compile with -std=c++20 (or /std:c++20)"
 #endif
 
-// The version, as the project declares it.
+// The version, stated here once: the build reads it from this header.
 #define TEXT_CASE_VERSION_MAJOR 1
 #define TEXT_CASE_VERSION_MINOR 1
 #define TEXT_CASE_VERSION_PATCH 0
