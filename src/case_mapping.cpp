@@ -107,6 +107,11 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
                 return at;
             }
             at += 2;
+        } else if (utf8::never_starts_a_character(lead)) {
+            if (malformed == malformed_bytes::replaced) {
+                return at;
+            }
+            ++at;
         } else {
             const utf8::decoded read = utf8::decode(at, end);
             if ((malformed == malformed_bytes::replaced && !read.well_formed) ||
@@ -147,7 +152,9 @@ const char* write_mapped(const char* at, const char* limit, const char* end, cha
         out = utf8::encode(Case::two_byte.mapped[c], out);
         return at + 2;
     }
-    const utf8::decoded read = utf8::decode(at, end);
+    const bool malformed = utf8::never_starts_a_character(lead);
+    const utf8::decoded read =
+        malformed ? utf8::decoded{utf8::replacement_character, 1, false} : utf8::decode(at, end);
     if (!read.well_formed) {
         out = std::copy(replacement_bytes.begin(), replacement_bytes.end(), out);
         return at + 1;

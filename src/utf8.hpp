@@ -22,6 +22,12 @@ struct decoded {
     return (byte & 0xC0U) == 0x80U;
 }
 
+// Continuation bytes, the overlong leads C0 and C1, and F5 to FF: malformed wherever they stand,
+// whatever follows them.
+[[nodiscard]] constexpr bool never_starts_a_character(unsigned char byte) noexcept {
+    return (byte >= 0x80U && byte < 0xC2U) || byte > 0xF4U;
+}
+
 // The character of a well-formed two-byte sequence at [at, end), or 0 if none starts there. Most
 // alphabetic text outside ASCII is two bytes a character, so the hot loops test for it first.
 [[nodiscard]] constexpr char32_t two_byte_character(const char* at, const char* end) noexcept {
