@@ -1,7 +1,8 @@
 // Runs the benchmark suite and prints, per text and operation, our throughput, ICU's and the ratio.
 //   node bench/compare.mjs <build dir> [benchmark options...]
-// Each benchmark runs several times and the median counts, which keeps a ratio steady on a busy
-// machine; pass --benchmark_repetitions=1 for a quick look.
+// Each benchmark runs several times, its repetitions shuffled among the others so that a machine
+// whose speed drifts treats both sides of a ratio alike, and the median counts; pass
+// --benchmark_repetitions=1 for a quick look.
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 
@@ -11,7 +12,8 @@ if (!build) {
   process.exit(2);
 }
 const output = execFileSync(join(build, 'bench', 'text_case_benchmark'),
-  ['--benchmark_format=json', '--benchmark_repetitions=5', '--benchmark_min_time=0.1', ...options],
+  ['--benchmark_format=json', '--benchmark_repetitions=5', '--benchmark_min_time=0.1',
+    '--benchmark_enable_random_interleaving=true', ...options],
   { encoding: 'utf8', maxBuffer: 64 << 20 });
 // Counters that are zero in every run have no spread; the suite writes that as NaN, which JSON lacks.
 const runs = JSON.parse(output.replace(/\bNaN\b/g, 'null')).benchmarks;
