@@ -89,7 +89,6 @@ public:
 private:
     void feed(std::string_view piece, detail::sink& out);
     void finish(detail::sink& out);
-    void convert_complete(std::string_view text, detail::sink& out);
 
     conversion kind_;
     bool upper_ = true;      // title case: the next character starts a word

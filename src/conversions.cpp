@@ -16,28 +16,35 @@ std::string_view bytes_of(std::u8string_view text) noexcept {
     return {reinterpret_cast<const char*>(text.data()), text.size()};
 }
 
-void convert_whole(conversion kind, std::string_view text, detail::sink& out) {
+// The one place where a conversion picks its engine. `upper` and `changed` are the state that
+// carries from one piece of a text to the next.
+void convert_complete(conversion kind, std::string_view text, bool& upper, bool& changed,
+                      detail::sink& out) {
     switch (kind) {
-    case conversion::title_case: {
-        bool upper = true;
+    case conversion::title_case:
         detail::title_case_into(text, upper, out);
         return;
-    }
-    case conversion::upper_case: {
-        bool changed = false;
+    case conversion::upper_case:
         detail::upper_case_into(text, changed, out);
         return;
-    }
-    case conversion::lower_case: {
-        bool changed = false;
+    case conversion::lower_case:
         detail::lower_case_into(text, changed, out);
         return;
-    }
     case conversion::quoted:
-        out.append("\"", 1);
         detail::quote_into(text, out);
-        out.append("\"", 1);
         return;
+    }
+}
+
+void convert_whole(conversion kind, std::string_view text, detail::sink& out) {
+    bool upper = true;
+    bool changed = false;
+    if (kind == conversion::quoted) {
+        out.append("\"", 1);
+    }
+    convert_complete(kind, text, upper, changed, out);
+    if (kind == conversion::quoted) {
+        out.append("\"", 1);
     }
 }
 
@@ -135,12 +142,12 @@ void converter::feed(std::string_view piece, detail::sink& out) {
             piece.remove_prefix(1);
         }
         if (!unfinished) {
-            convert_complete({unfinished_.data(), held_}, out);
+            convert_complete(kind_, {unfinished_.data(), held_}, upper_, changed_, out);
             held_ = 0;
         }
     }
     const std::size_t tail = utf8::unfinished_tail(piece.data(), piece.data() + piece.size());
-    convert_complete(piece.substr(0, piece.size() - tail), out);
+    convert_complete(kind_, piece.substr(0, piece.size() - tail), upper_, changed_, out);
     std::copy(piece.end() - static_cast<std::ptrdiff_t>(tail), piece.end(), unfinished_.begin());
     held_ = static_cast<std::uint8_t>(held_ + tail);
 }
@@ -149,28 +156,11 @@ void converter::finish(detail::sink& out) {
     if (kind_ == conversion::quoted && !opened_) {
         out.append("\"", 1);
     }
-    convert_complete({unfinished_.data(), held_}, out);
+    convert_complete(kind_, {unfinished_.data(), held_}, upper_, changed_, out);
     if (kind_ == conversion::quoted) {
         out.append("\"", 1);
     }
     *this = converter(kind_);
-}
-
-void converter::convert_complete(std::string_view text, detail::sink& out) {
-    switch (kind_) {
-    case conversion::title_case:
-        detail::title_case_into(text, upper_, out);
-        return;
-    case conversion::upper_case:
-        detail::upper_case_into(text, changed_, out);
-        return;
-    case conversion::lower_case:
-        detail::lower_case_into(text, changed_, out);
-        return;
-    case conversion::quoted:
-        detail::quote_into(text, out);
-        return;
-    }
 }
 
 }  // namespace text_case
