@@ -190,16 +190,22 @@ const char* first_change(std::string_view text) noexcept {
     return unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, vectors);
 }
 
+// The bytes before the first change as they are, every character from it on mapped.
+template <class Case>
+void write_from_change(std::string_view text, const char* change, sink& out) {
+    out.append(text.data(), static_cast<std::size_t>(change - text.data()), change);
+    rewrite<Case>(change, text.data() + text.size(), out);
+}
+
 template <class Case>
 void map_into(std::string_view text, bool& changed, sink& out) {
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    if (!changed) {
-        at = first_change<Case>(text);
-        out.append(text.data(), static_cast<std::size_t>(at - text.data()), at);
-        changed = at != end;
+    if (changed) {
+        rewrite<Case>(text.data(), text.data() + text.size(), out);
+        return;
     }
-    rewrite<Case>(at, end, out);
+    const char* const change = first_change<Case>(text);
+    changed = change != text.data() + text.size();
+    write_from_change<Case>(text, change, out);
 }
 
 template <class Case>
@@ -211,8 +217,7 @@ void convert_in_place(std::string& text) {
     std::string result;
     reserve_room(result, text.size());
     sink out(result, std::string_view(text));
-    out.append(text.data(), static_cast<std::size_t>(change - text.data()), change);
-    rewrite<Case>(change, text.data() + text.size(), out);
+    write_from_change<Case>(text, change, out);
     trim_room(result);
     text = std::move(result);
 }
