@@ -116,16 +116,15 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out,
                 for (std::size_t k = 0; k < run; ++k) {
                     all |= chars[i + k];
                 }
-                // Blocks are tried only where eight characters are ASCII.
-                if (all < 0x80U && vectors != nullptr) {
-                    if (const std::size_t ascii = vectors->narrow(chars + i, count - i, out);
-                        ascii != 0) {
+                if (all < 0x80U) {
+                    // Blocks are tried only where eight characters are ASCII.
+                    const std::size_t ascii =
+                        vectors != nullptr ? vectors->narrow(chars + i, count - i, out) : 0;
+                    if (ascii != 0) {
                         i += ascii;
                         out += ascii;
                         continue;
                     }
-                }
-                if (all < 0x80U) {
                     for (std::size_t k = 0; k < run; ++k) {
                         out[k] = static_cast<char>(chars[i + k]);
                     }
