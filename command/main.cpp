@@ -64,9 +64,15 @@ void write_error(std::string_view message) {
     std::fwrite(message.data(), 1, message.size(), stderr);
 }
 
+// "text-case: WHAT" on standard error, and the system's reason after it where there is one.
+void complain(std::string_view what, std::string_view reason = {}) {
+    write_error(std::string(program) + ": " + std::string(what) +
+                (reason.empty() ? "" : ": " + std::string(reason)) + "\n");
+}
+
 [[noreturn]] void wrong_command_line(std::string_view problem) {
-    write_error(std::string(program) + ": " + std::string(problem) + "\n" + std::string(usage) +
-                "Try 'text-case --help' for more information.\n");
+    complain(problem);
+    write_error(std::string(usage) + "Try 'text-case --help' for more information.\n");
     std::exit(2);
 }
 
@@ -127,8 +133,7 @@ public:
             platform::end_as_reader_gone();
         }
         if (outcome.status == platform::write_status::failed) {
-            write_error(std::string(program) + ": write error" +
-                        (outcome.reason.empty() ? "" : ": " + outcome.reason) + "\n");
+            complain("write error", outcome.reason);
             std::exit(1);
         }
     }
@@ -143,8 +148,7 @@ bool convert_input(std::string_view name, text_case::converter& converter, outpu
     const bool standard_input = name == "-";
     std::FILE* const file = standard_input ? stdin : std::fopen(std::string(name).c_str(), "rb");
     if (file == nullptr) {
-        write_error(std::string(program) + ": " + std::string(name) + ": " + std::strerror(errno) +
-                    "\n");
+        complain(name, std::strerror(errno));
         return false;
     }
     std::size_t read = 0;
@@ -154,8 +158,7 @@ bool convert_input(std::string_view name, text_case::converter& converter, outpu
     }
     const bool failed = std::ferror(file) != 0;
     if (failed) {
-        write_error(std::string(program) + ": " + std::string(standard_input ? "-" : name) + ": " +
-                    std::strerror(errno) + "\n");
+        complain(name, std::strerror(errno));
     }
     if (standard_input) {
         std::clearerr(stdin);
