@@ -4,10 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "reference.hpp"
 #include "simd/kernels.hpp"
 #include "text_case.hpp"
-#include "unicode.hpp"
-#include "utf8.hpp"
 
 namespace {
 
@@ -73,20 +72,6 @@ INSTANTIATE_TEST_SUITE_P(MalformedInput, WholeTextCase, testing::ValuesIn(malfor
 // The eight-byte fast paths against the one-character-at-a-time rule, with ASCII runs of every
 // length before and between non-ASCII characters and malformed bytes.
 TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
-    const auto one_at_a_time = [](std::string_view text, bool upper) {
-        std::string out;
-        for (const char* at = text.data(); at != text.data() + text.size();) {
-            const auto read = text_case::utf8::decode(at, text.data() + text.size());
-            const char32_t c = read.character;
-            std::array<char, 4> bytes{};
-            out.append(bytes.data(),
-                       text_case::utf8::encode(upper ? text_case::unicode::simple_upper(c)
-                                                     : text_case::unicode::simple_lower(c),
-                                               bytes.data()));
-            at += read.length;
-        }
-        return out;
-    };
     // Every text starts with a change, so that the whole of it is written anew, malformed
     // bytes included.
     for (std::size_t offset = 1; offset < 20; ++offset) {
@@ -95,15 +80,16 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
                 std::string(insert) + "tail Tail ТАЙЛ tAIL" + std::string(insert);
             for (const std::string& text :
                  {std::string(offset, 'M') + tail, std::string(offset, 'm') + tail}) {
-                EXPECT_EQ(text_case::to_upper("a" + text), one_at_a_time("a" + text, true)) << text;
-                EXPECT_EQ(text_case::to_lower("A" + text), one_at_a_time("A" + text, false))
+                EXPECT_EQ(text_case::to_upper("a" + text),
+                          reference::converted("a" + text, reference::mode::upper))
+                    << text;
+                EXPECT_EQ(text_case::to_lower("A" + text),
+                          reference::converted("A" + text, reference::mode::lower))
                     << text;
             }
         }
     }
 }
-
-}  // namespace
 
 // Each vector path against the portable one, where malformed bytes fall inside runs of two-byte
 // characters at every offset of a block: a stray continuation byte, a lead without one, a lead
@@ -134,3 +120,5 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
     }
     simd::choose(fastest);
 }
+
+}  // namespace
