@@ -215,7 +215,6 @@ void convert_in_place(std::string& text) {
         return;  // nothing changes: no allocation, no copy
     }
     std::string result;
-    reserve_room(result, text.size());
     sink out(result, std::string_view(text));
     write_from_change<Case>(text, change, out);
     trim_room(result);

@@ -48,7 +48,6 @@ void convert_whole(conversion kind, std::string_view text, detail::sink& out) {
     }
 }
 
-// The result usually has the length of the text, so that much room is made up front.
 template <class String>
 void convert_into(conversion kind, std::string_view text, String& out) {
     const auto* const room = reinterpret_cast<const char*>(out.data());
@@ -61,7 +60,6 @@ void convert_into(conversion kind, std::string_view text, String& out) {
         return;
     }
     out.clear();
-    detail::reserve_room(out, text.size() + (kind == conversion::quoted ? 2 : 0));
     detail::sink sink(out, text);
     convert_whole(kind, text, sink);
 }

@@ -28,10 +28,11 @@ void reserve_room(String& text, std::size_t size) {
 // Appends bytes, in order and in pieces of any size, to a std::string or std::u8string.
 //
 // A sink for a caller's growing text lets it grow by its own rule (doubling). A sink for a whole
-// result knows the input it converts: room for the result was made up front, since its length is
-// usually that of the input; should it run out, the sink makes room for what the rest of the input
-// will likely need at the rate seen so far, so that the finished text neither moves often nor
-// holds much more room than it uses.
+// result knows the input it converts, and makes room once it has seen a slice of it: for as much
+// as the whole input will likely give at the rate seen so far, so that the finished text seldom
+// moves and holds little more room than it uses. (A second allocation would not only copy: two
+// blocks alive at once can push the allocator into returning memory to the system on each call,
+// and taking it back costs a page fault per page.)
 class sink {
 public:
     template <class String>
@@ -65,14 +66,20 @@ private:
         const auto read = read_up_to == nullptr
                               ? std::size_t{0}
                               : static_cast<std::size_t>(read_up_to - input_.data());
-        if (read == 0 || read >= input_.size()) {
-            return needed + needed / 8;
+        if (read >= input_.size()) {
+            return needed + closing_room;
         }
         const std::size_t rest = input_.size() - read;
+        if (needed <= read) {
+            return needed + rest + closing_room;  // nothing has grown so far
+        }
         const double rate = static_cast<double>(needed) / static_cast<double>(read);
         const auto total = needed + static_cast<std::size_t>(static_cast<double>(rest) * rate);
         return total + total / 32;
     }
+
+    // Once the input is read, only a closing mark (a quote) may follow.
+    static constexpr std::size_t closing_room = 2;
 
     void* text_;
     void (*append_)(const sink&, const char*, std::size_t, const char*);

@@ -15,6 +15,7 @@ namespace {
 struct counter {
     std::size_t alive = 0;
     std::size_t peak = 0;
+    std::size_t allocations = 0;
 };
 counter counted;
 
@@ -29,6 +30,7 @@ void* operator new(std::size_t size) {
         throw std::bad_alloc();
     }
     *reinterpret_cast<std::size_t*>(block) = size;
+    ++counted.allocations;
     counted.alive += size;
     counted.peak = std::max(counted.peak, counted.alive);
     return block + header;
@@ -91,6 +93,26 @@ TEST(Memory, ConvertersHoldNothingBetweenPieces) {
     }
     title.finish(out);
     EXPECT_EQ(counted.peak, before);
+}
+
+// A result that grows evenly against its input gets its room once, from the rate of its first
+// slice: a second block would be a copy, and two blocks alive at once can make the allocator give
+// memory back to the system and fault it in again on every call.
+TEST(Memory, EvenlyGrowingResultsAreAllocatedOnce) {
+    std::string evenly_malformed;
+    while (evenly_malformed.size() < std::size_t{64} * 1024) {
+        evenly_malformed += "Valid text \xFF then Кириллица \xC0\xAF, cut short \xE2\x82 here. ";
+    }
+    const auto allocations_of = [](auto convert, const std::string& text) {
+        const std::size_t before = counted.allocations;
+        const std::string result = convert(text);
+        return counted.allocations - before;
+    };
+    for (const auto convert : {text_case::to_upper, text_case::to_lower,
+                               text_case::НачатьСПрописной, text_case::quote}) {
+        EXPECT_EQ(allocations_of(convert, evenly_malformed), 1U);
+    }
+    EXPECT_EQ(allocations_of(text_case::quote, std::string(std::size_t{64} * 1024, '\x01')), 1U);
 }
 
 // Results that grow or shrink against their input still hold little unused room.
