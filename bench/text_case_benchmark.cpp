@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -118,6 +119,17 @@ std::string quote_pair(std::string_view text) {
         .String();
 }
 
+// A large text is made when a benchmark first needs it, so that a run of the small ones alone
+// does not wait for it.
+const std::string& large_text(std::string_view piece) {
+    static std::map<std::string_view, std::string> made;
+    const auto [at, fresh] = made.try_emplace(piece);
+    if (fresh) {
+        at->second = bench::repeated(piece, bench::large_text_size);
+    }
+    return at->second;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -146,27 +158,21 @@ int main(int argc, char** argv) {
                                      s.text);
     }
     // Large texts, where the cost of memory (page faults, the room a result holds) shows.
-    static const auto large = bench::large_samples();
-    for (const bench::sample& s : large) {
+    for (const bench::large_sample& s : bench::large_samples) {
         const std::string name(s.name);
-        benchmark::RegisterBenchmark(("memcpy/copy/" + name).c_str(), run_memcpy, s.text)
-            ->Unit(benchmark::kMillisecond);
-        for (const auto& [operation, function] :
-             {std::pair<const char*, text_case_function>{"title", text_case::НачатьСПрописной},
-              std::pair<const char*, text_case_function>{"upper", text_case::to_upper},
-              std::pair<const char*, text_case_function>{"lower", text_case::to_lower}}) {
-            benchmark::RegisterBenchmark(("ours/" + std::string(operation) + "/" + name).c_str(),
-                                         run_ours, function, s.text)
-                ->Unit(benchmark::kMillisecond);
-        }
-        benchmark::RegisterBenchmark(("icu/title/" + name).c_str(), run_icu, icu_title, s.text)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("icu/upper/" + name).c_str(), run_icu, ucasemap_utf8ToUpper,
-                                     s.text)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("icu/lower/" + name).c_str(), run_icu, ucasemap_utf8ToLower,
-                                     s.text)
-            ->Unit(benchmark::kMillisecond);
+        const auto add = [&](const std::string& benchmark_name, auto run, auto... arguments) {
+            benchmark::RegisterBenchmark(benchmark_name.c_str(), [=, piece = s.piece](
+                                                                     benchmark::State& state) {
+                run(state, arguments..., large_text(piece));
+            })->Unit(benchmark::kMillisecond);
+        };
+        add("memcpy/copy/" + name, run_memcpy);
+        add("ours/title/" + name, run_ours, text_case::НачатьСПрописной);
+        add("ours/upper/" + name, run_ours, text_case::to_upper);
+        add("ours/lower/" + name, run_ours, text_case::to_lower);
+        add("icu/title/" + name, run_icu, icu_title);
+        add("icu/upper/" + name, run_icu, ucasemap_utf8ToUpper);
+        add("icu/lower/" + name, run_icu, ucasemap_utf8ToLower);
     }
     static const std::string lower_russian = text_case::to_lower(texts[0].text);
     benchmark::RegisterBenchmark("record/upper_unchanged/ascii_upper", record_unchanged, true,

@@ -37,10 +37,16 @@ inline constexpr std::string_view english_prose =
     "that some of its noisiest authorities insisted on its being received, for good "
     "or for evil, in the superlative degree of comparison only. ";
 
-inline std::array<sample, 2> large_samples() {
-    return {{{"russian_prose_64MiB", repeated(russian_prose, large_text_size)},
-             {"english_prose_64MiB", repeated(english_prose, large_text_size)}}};
-}
+// The large texts are named by the sample they repeat; bench::repeated makes them when needed.
+struct large_sample {
+    std::string_view name;
+    std::string_view piece;
+};
+
+inline constexpr std::array<large_sample, 2> large_samples{{
+    {"russian_prose_64MiB", russian_prose},
+    {"english_prose_64MiB", english_prose},
+}};
 
 inline std::array<sample, 5> samples() {
     return {{

@@ -91,21 +91,24 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
     }
 }
 
-// Each vector path against the portable one, where malformed bytes fall inside runs of two-byte
-// characters at every offset of a block: a stray continuation byte, a lead without one, a lead
-// before a byte that starts nothing.
+// Each vector path against the portable one, where malformed bytes fall at every offset of a
+// block among characters of every length: a stray continuation byte, a lead without one, a lead
+// before a byte that starts nothing, overlong forms, a surrogate, a value past U+10FFFF.
 TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
     namespace simd = text_case::detail::simd;
     const simd::kernels* const fastest = simd::chosen();
+    constexpr std::array<std::string_view, 8> neighbours{"р", "Ж", " ", "漢", "😀", "ქ", "Ɐ", "ǅ"};
     for (const std::string_view bad :
-         {"\x81", "\xD0", "\xD0\xFF", "\xD1\x80\x81", "\xC2", "\xE2\x82"}) {
+         {"\x81", "\xD0", "\xD0\xFF", "\xD1\x80\x81", "\xC2", "\xE2\x82", "\xC0\xAF",
+          "\xE0\x80\xAF", "\xED\xA0\x80", "\xE2\x82\xAC\x82", "\xF0\x8F\xBF\xBF",
+          "\xF4\x90\x80\x80", "\xF0\x9F\x98"}) {
         for (std::size_t offset = 0; offset < 40; ++offset) {
             std::string text;
             for (std::size_t i = 0; i < offset; ++i) {
-                text += i % 3 == 0 ? "р" : i % 3 == 1 ? "Ж" : " ";
+                text += neighbours[(i + bad.size()) % neighbours.size()];
             }
             text += bad;
-            text += "ПРОГРАММЫ на жан-поль, кемсур ПРОГРАММЫ на жан-поль";
+            text += "ПРОГРАММЫ на жан-поль, 漢字 ქართ 😀 ПРОГРАММЫ на жан-поль";
             for (const std::string& input : {"a" + text, "A" + text, text}) {
                 simd::choose(nullptr);
                 const std::string upper = text_case::to_upper(input);
