@@ -115,7 +115,8 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
         } else {
             const utf8::decoded read = utf8::decode(at, end);
             if ((malformed == malformed_bytes::replaced && !read.well_formed) ||
-                Case::map(read.character) != read.character) {
+                (Case::changing.may_change(read.character) &&
+                 Case::map(read.character) != read.character)) {
                 return at;
             }
             at += read.length;
@@ -175,8 +176,7 @@ void rewrite(const char* at, const char* const end, sink& out) {
             at = write_mapped<Case>(at, limit, end, written, vectors);
             const char* const run_end =
                 unchanged_run<Case, malformed_bytes::replaced>(at, limit, end, vectors);
-            std::memcpy(written, at, static_cast<std::size_t>(run_end - at));
-            written += run_end - at;
+            written = copy_run(at, run_end, end, written);
             at = run_end;
         }
         room.flush(written, out, at);

@@ -41,10 +41,47 @@ constexpr two_byte_table two_byte_mappings() {
     return table;
 }
 
+// A bit for every block of code points below the end of the case table that holds a character
+// the mapping changes; past the end nothing changes. One load answers for most characters, where
+// the mapping itself reads three tables one after the other.
+struct changing_blocks_table {
+    static constexpr unsigned shift = unicode_data::case_block_shift;
+    std::array<std::uint64_t, ((unicode_data::case_limit >> shift) + 64) / 64> bits{};
+
+    [[nodiscard]] constexpr bool may_change(char32_t c) const noexcept {
+        if (c >= unicode_data::case_limit) {
+            return false;
+        }
+        const std::uint32_t block = c >> shift;
+        return (bits[block / 64] >> (block % 64) & 1U) != 0;
+    }
+};
+
+template <std::int32_t unicode_data::case_entry::*delta>
+constexpr changing_blocks_table changing_blocks() {
+    using namespace unicode_data;
+    constexpr std::size_t block_size = std::size_t{1} << case_block_shift;
+    std::array<bool, case_blocks.size() / block_size> block_changes{};
+    for (std::size_t i = 0; i < case_blocks.size(); ++i) {
+        if (case_entries[case_blocks[i]].*delta != 0) {
+            block_changes[i / block_size] = true;
+        }
+    }
+    changing_blocks_table table;
+    for (std::size_t block = 0; block < case_block_index.size(); ++block) {
+        if (block_changes[case_block_index[block]]) {
+            table.bits[block / 64] |= std::uint64_t{1} << (block % 64);
+        }
+    }
+    return table;
+}
+
 struct upper_case {
     static constexpr unsigned char first_changing_ascii = 'a';
     static constexpr unsigned char last_changing_ascii = 'z';
     static constexpr two_byte_table two_byte = two_byte_mappings<unicode::simple_upper>();
+    static constexpr changing_blocks_table changing =
+        changing_blocks<&unicode_data::case_entry::upper_delta>();
     static constexpr char32_t map(char32_t c) noexcept { return unicode::simple_upper(c); }
 };
 
@@ -52,6 +89,8 @@ struct lower_case {
     static constexpr unsigned char first_changing_ascii = 'A';
     static constexpr unsigned char last_changing_ascii = 'Z';
     static constexpr two_byte_table two_byte = two_byte_mappings<unicode::simple_lower>();
+    static constexpr changing_blocks_table changing =
+        changing_blocks<&unicode_data::case_entry::lower_delta>();
     static constexpr char32_t map(char32_t c) noexcept { return unicode::simple_lower(c); }
 };
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -105,6 +106,24 @@ public:
 private:
     std::array<char, max_growth*(slice_size + slice_overrun)> room_;
 };
+
+// Copies the bytes [from, to) into scratch room at `out`, returns the end of the copy. Runs between
+// changes are mostly short, and a call to memcpy costs more than such a copy: those go sixteen
+// bytes at a time, reading no further than `end` and writing at most fifteen bytes past the run,
+// which the scratch room has to spare.
+inline char* copy_run(const char* from, const char* to, const char* end, char* out) noexcept {
+    constexpr std::size_t step = 16;
+    constexpr std::size_t short_run = 4 * step;
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size <= short_run && static_cast<std::size_t>(end - from) >= short_run) {
+        for (std::size_t done = 0; done < size; done += step) {
+            std::memcpy(out + done, from + done, step);
+        }
+    } else {
+        std::memcpy(out, from, size);
+    }
+    return out + size;
+}
 
 // A whole-text result that holds much more room than it uses gives the rest back. Small texts
 // are left alone: their room costs little, and giving it back would cost an allocation.
