@@ -157,8 +157,13 @@ const char* write_mapped(const char* at, const char* limit, const char* end, cha
     const utf8::decoded read =
         malformed ? utf8::decoded{utf8::replacement_character, 1, false} : utf8::decode(at, end);
     if (!read.well_formed) {
-        out = std::copy(replacement_bytes.begin(), replacement_bytes.end(), out);
-        return at + 1;
+        // Bytes that never start a character often follow a broken one (the rest of a cut or
+        // overlong sequence): they are replaced here too, up to the slice's limit.
+        do {
+            out = std::copy(replacement_bytes.begin(), replacement_bytes.end(), out);
+            ++at;
+        } while (at < limit && utf8::never_starts_a_character(static_cast<unsigned char>(*at)));
+        return at;
     }
     out = utf8::encode(Case::map(read.character), out);
     return at + read.length;
