@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 #include "../case_rules.hpp"
 #include "kernels.hpp"
@@ -21,33 +22,40 @@ struct offset_range {
 };
 
 inline constexpr std::size_t ranges_per_case = 12;
+inline constexpr std::size_t ranges_per_group = 6;
 
 // A plain array, read by index, so that the kernels call no library function at all.
+template <std::size_t count>
 struct offset_ranges_table {
-    offset_range items[ranges_per_case];  // NOLINT(*-avoid-c-arrays)
+    offset_range items[count];  // NOLINT(*-avoid-c-arrays)
 };
 
-// The longest such stretches of a mapping: they cover the alphabets that most text outside ASCII
-// is written in.
-template <char32_t (*map)(char32_t)>
-constexpr offset_ranges_table longest_offset_ranges() {
-    offset_ranges_table chosen{};
-    std::array<std::size_t, ranges_per_case> lengths{};
+// The longest such stretches of a mapping among the characters from `first_character` to
+// `last_character`. Places left over hold an empty range, which no character is in.
+template <char32_t (*map)(char32_t), std::size_t count>
+constexpr offset_ranges_table<count> longest_offset_ranges(char32_t first_character,
+                                                           char32_t last_character) {
+    offset_ranges_table<count> chosen{};
+    std::array<std::size_t, count> lengths{};
+    for (offset_range& range : chosen.items) {
+        range = {1, 0, 0};
+    }
     const auto offset_of = [](char32_t c) {
         return static_cast<std::int32_t>(map(c)) - static_cast<std::int32_t>(c);
     };
     const auto stays_two_bytes = [](char32_t c) { return map(c) >= 0x80 && map(c) < 0x800; };
-    for (char32_t c = 0x80; c < 0x800; ++c) {
+    for (char32_t c = first_character; c <= last_character; ++c) {
         if (!stays_two_bytes(c)) {
             continue;
         }
         const char32_t first = c;
-        while (c + 1 < 0x800 && stays_two_bytes(c + 1) && offset_of(c + 1) == offset_of(first)) {
+        while (c + 1 <= last_character && stays_two_bytes(c + 1) &&
+               offset_of(c + 1) == offset_of(first)) {
             ++c;
         }
         // Keep the longest: the new stretch takes the place of the shortest one kept, if longer.
         std::size_t shortest = 0;
-        for (std::size_t i = 1; i < ranges_per_case; ++i) {
+        for (std::size_t i = 1; i < count; ++i) {
             if (lengths[i] < lengths[shortest]) {
                 shortest = i;
             }
@@ -62,8 +70,67 @@ constexpr offset_ranges_table longest_offset_ranges() {
     return chosen;
 }
 
+// The longest stretches over all two-byte characters: they cover the alphabets that most text
+// outside ASCII is written in.
 template <class Case>
-inline constexpr auto offset_ranges = longest_offset_ranges<Case::map>();
+inline constexpr auto offset_ranges = longest_offset_ranges<Case::map, ranges_per_case>(0x80,
+                                                                                        0x7FF);
+
+// Most blocks hold characters of one script, whose leads differ in their lowest bit alone (D0
+// and D1 for U+0400 to U+047F, say). Such a group of 128 characters has stretches of its own:
+// fewer to test, and they serve more of its characters.
+inline constexpr std::size_t lead_groups = 16;  // (lead & 1F) >> 1
+
+template <class Case>
+inline constexpr auto group_offset_ranges = [] {
+    std::array<offset_ranges_table<ranges_per_group>, lead_groups> groups{};
+    for (std::size_t group = 1; group < lead_groups; ++group) {
+        groups[group] = longest_offset_ranges<Case::map, ranges_per_group>(
+            static_cast<char32_t>(group * 128), static_cast<char32_t>(group * 128 + 127));
+    }
+    return groups;
+}();
+
+// The offsets that map the characters of a block (two halves of 16-bit lanes), and which of
+// them some range covers.
+template <class V>
+struct offsets {
+    typename V::vector covered_low;
+    typename V::vector covered_high;
+    typename V::vector offset_low;
+    typename V::vector offset_high;
+};
+
+template <class V, std::size_t count>
+[[gnu::always_inline]] inline offsets<V> through_ranges(const offset_ranges_table<count>& ranges,
+                                                        typename V::vector low,
+                                                        typename V::vector high) noexcept {
+    offsets<V> found{V::zero(), V::zero(), V::zero(), V::zero()};
+    for (const offset_range& range : ranges.items) {
+        const typename V::vector in_low = V::in_range_i16(low, range.first, range.last);
+        const typename V::vector in_high = V::in_range_i16(high, range.first, range.last);
+        found.covered_low = V::bit_or(found.covered_low, in_low);
+        found.covered_high = V::bit_or(found.covered_high, in_high);
+        found.offset_low =
+            V::bit_or(found.offset_low, V::bit_and(in_low, V::splat16(range.offset)));
+        found.offset_high =
+            V::bit_or(found.offset_high, V::bit_and(in_high, V::splat16(range.offset)));
+    }
+    return found;
+}
+
+// One group's ranges, picked by a chain of comparisons, so that they stay constants in the code
+// as the others do.
+template <class V, class Case, std::size_t... group>
+[[gnu::always_inline]] inline offsets<V> through_group_ranges(
+    unsigned which, typename V::vector low, typename V::vector high,
+    std::index_sequence<group...> /*groups*/) noexcept {
+    offsets<V> found{V::zero(), V::zero(), V::zero(), V::zero()};
+    (void)((which == group &&
+            (found = through_ranges<V>(group_offset_ranges<Case>[group], low, high), true)) ||
+           ...);
+    return found;
+}
 
 // One block: what the kernel makes of it, and how far that holds.
 template <class V>
@@ -95,7 +162,8 @@ inline mapped_block<V> map_block(const char* at) noexcept {
     }
 
     // Two-byte characters: a lead C2 to DF, then a continuation byte, both inside the block.
-    const std::uint32_t leads = V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF));
+    const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
+    const std::uint32_t leads = V::high_bits(is_lead);
     const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
     const std::uint32_t misplaced =
         (non_ascii & ~(leads | continuations)) | (continuations ^ ((leads << 1U) & all));
@@ -111,10 +179,6 @@ inline mapped_block<V> map_block(const char* at) noexcept {
 
     // At each continuation byte, the character it ends: ((lead & 1F) << 6) | (byte & 3F).
     const vector previous = V::shift_in_byte(bytes);
-    vector covered_low = V::zero();
-    vector covered_high = V::zero();
-    vector offset_low = V::zero();
-    vector offset_high = V::zero();
     const vector low_6 = V::splat16(0x3F);
     const vector low_5 = V::splat16(0x1F);
     const auto character = [&](vector previous16, vector bytes16) {
@@ -123,15 +187,22 @@ inline mapped_block<V> map_block(const char* at) noexcept {
     };
     const vector characters_low = character(V::widen_low(previous), V::widen_low(bytes));
     const vector characters_high = character(V::widen_high(previous), V::widen_high(bytes));
-    for (std::size_t i = 0; i < ranges_per_case; ++i) {
-        const offset_range& range = offset_ranges<Case>.items[i];
-        const vector in_low = V::in_range_i16(characters_low, range.first, range.last);
-        const vector in_high = V::in_range_i16(characters_high, range.first, range.last);
-        covered_low = V::bit_or(covered_low, in_low);
-        covered_high = V::bit_or(covered_high, in_high);
-        offset_low = V::bit_or(offset_low, V::bit_and(in_low, V::splat16(range.offset)));
-        offset_high = V::bit_or(offset_high, V::bit_and(in_high, V::splat16(range.offset)));
-    }
+    // Where every lead before `usable` is of the first one's group, that group's ranges serve.
+    const unsigned first_lead = static_cast<unsigned char>(at[count_trailing_zeros<V>(leads)]);
+    const std::uint32_t other_groups =
+        V::high_bits(V::bit_andnot(V::equal8(V::bit_and(bytes, V::splat8(0xFE)),
+                                             V::splat8(static_cast<int>(first_lead & 0xFEU))),
+                                   is_lead)) &
+        usable_bytes;
+    const offsets<V> found =
+        other_groups == 0 ? through_group_ranges<V, Case>((first_lead & 0x1FU) >> 1U,
+                                                          characters_low, characters_high,
+                                                          std::make_index_sequence<lead_groups>())
+                          : through_ranges<V>(offset_ranges<Case>, characters_low, characters_high);
+    const vector covered_low = found.covered_low;
+    const vector covered_high = found.covered_high;
+    const vector offset_low = found.offset_low;
+    const vector offset_high = found.offset_high;
     const vector new_low = V::add16(characters_low, offset_low);
     const vector new_high = V::add16(characters_high, offset_high);
 
@@ -157,7 +228,6 @@ inline mapped_block<V> map_block(const char* at) noexcept {
         V::narrow_values(V::bit_or(V::shift_right16(new_low, 6), V::splat16(0xC0)),
                          V::bit_or(V::shift_right16(new_high, 6), V::splat16(0xC0))));
     const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
-    const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
     mapped = V::select(is_continuation, new_continuations, mapped);
     mapped = V::select(is_lead, new_leads, mapped);
     return {mapped, usable, changes};
