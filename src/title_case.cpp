@@ -19,6 +19,9 @@
 namespace text_case::detail {
 namespace {
 
+// No two-byte character's mappings differ in whether they separate words.
+static_assert(upper_case::two_byte.separating == lower_case::two_byte.separating);
+
 // One block of converted characters; a block may run a few characters past the slice it reads.
 using character_list = std::array<char32_t, slice_size + slice_overrun>;
 
@@ -80,11 +83,14 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             chars[count++] = converted;
             ++at;
         } else if (char32_t c = utf8::two_byte_character(at, end); c != 0) {
-            // A run of two-byte characters, the rest of a Cyrillic or Greek word, say.
+            // A run of two-byte characters, the rest of a Cyrillic or Greek word, say. Whether
+            // one ends a word does not hang on which mapping it took, so nothing but the choice
+            // itself waits on the character before.
             do {
-                const two_byte_table& table = upper ? upper_case::two_byte : lower_case::two_byte;
-                chars[count++] = table.mapped[c];
-                upper = table.separates(c);
+                const char32_t upper_case_form = upper_case::two_byte.mapped[c];
+                const char32_t lower_case_form = lower_case::two_byte.mapped[c];
+                chars[count++] = upper ? upper_case_form : lower_case_form;
+                upper = upper_case::two_byte.separates(c);
                 at += 2;
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
         } else {
@@ -111,7 +117,9 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out,
     while (i < count) {
         const char32_t c = chars[i];
         if (c < 0x80U) {
-            if (count - i >= run) {
+            // Runs are looked for only where two ASCII characters follow one another, not at the
+            // lone space between two Cyrillic words, say.
+            if (count - i >= run && chars[i + 1] < 0x80U) {
                 char32_t all = 0;
                 for (std::size_t k = 0; k < run; ++k) {
                     all |= chars[i + k];
@@ -135,9 +143,13 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out,
             }
             *out++ = static_cast<char>(c);
         } else if (c < 0x800U) {
-            out[0] = static_cast<char>(0xC0U | c >> 6U);
-            out[1] = static_cast<char>(0x80U | (c & 0x3FU));
-            out += 2;
+            // The rest of a word of two-byte characters.
+            do {
+                out[0] = static_cast<char>(0xC0U | chars[i] >> 6U);
+                out[1] = static_cast<char>(0x80U | (chars[i] & 0x3FU));
+                out += 2;
+            } while (++i < count && chars[i] - 0x80U < 0x780U);
+            continue;
         } else {
             out = utf8::encode(c, out);
         }
