@@ -71,8 +71,8 @@ private:
             return needed + closing_room;
         }
         const std::size_t rest = input_.size() - read;
-        if (needed <= read) {
-            return needed + rest + closing_room;  // nothing has grown so far
+        if (needed <= read || read == 0) {
+            return needed + rest + closing_room;  // nothing has grown so far, or nothing is known
         }
         const double rate = static_cast<double>(needed) / static_cast<double>(read);
         const auto total = needed + static_cast<std::size_t>(static_cast<double>(rest) * rate);
