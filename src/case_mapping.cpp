@@ -107,6 +107,12 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
                 return at;
             }
             at += 2;
+        } else if (const char32_t three_byte = utf8::three_byte_character(at, end);
+                   three_byte != 0) {
+            if (Case::changing.may_change(three_byte) && Case::map(three_byte) != three_byte) {
+                return at;
+            }
+            at += 3;
         } else if (utf8::never_starts_a_character(lead)) {
             if (malformed == malformed_bytes::replaced) {
                 return at;

@@ -39,6 +39,20 @@ struct decoded {
     return is_continuation(next) ? (char32_t{lead} & 0x1FU) << 6U | (char32_t{next} & 0x3FU) : 0;
 }
 
+// The character of a well-formed three-byte sequence at [at, end), or 0 if none starts there: CJK,
+// kana, Hangul, most scripts of India, and punctuation.
+[[nodiscard]] constexpr char32_t three_byte_character(const char* at, const char* end) noexcept {
+    const auto byte = [at](std::size_t i) { return static_cast<unsigned char>(at[i]); };
+    if ((byte(0) & 0xF0U) != 0xE0U || end - at < 3 || !is_continuation(byte(1)) ||
+        !is_continuation(byte(2))) {
+        return 0;
+    }
+    const char32_t c = (char32_t{byte(0)} & 0x0FU) << 12U | (char32_t{byte(1)} & 0x3FU) << 6U |
+                       (char32_t{byte(2)} & 0x3FU);
+    // Below U+0800 the form is overlong (E0 before A0); U+D800 to U+DFFF are surrogates.
+    return c >= 0x800U && (c < 0xD800U || c > 0xDFFFU) ? c : 0;
+}
+
 // Reads one character from [at, end); at < end.
 [[nodiscard]] constexpr decoded decode(const char* at, const char* end) noexcept {
     constexpr decoded malformed{replacement_character, 1, false};
@@ -54,15 +68,8 @@ struct decoded {
         return c != 0 ? decoded{c, 2, true} : malformed;
     }
     if (lead < 0xF0U) {
-        // E0 would be overlong below A0; ED would encode a surrogate from A0 up.
-        const unsigned char low = lead == 0xE0U ? 0xA0U : 0x80U;
-        const unsigned char high = lead == 0xEDU ? 0x9FU : 0xBFU;
-        if (available < 3 || byte(1) < low || byte(1) > high || !is_continuation(byte(2))) {
-            return malformed;
-        }
-        return {(char32_t{lead} & 0x0FU) << 12U | (char32_t{byte(1)} & 0x3FU) << 6U |
-                    (char32_t{byte(2)} & 0x3FU),
-                3, true};
+        const char32_t c = three_byte_character(at, end);
+        return c != 0 ? decoded{c, 3, true} : malformed;
     }
     if (lead < 0xF5U) {
         // F0 would be overlong below 90; F4 would pass U+10FFFF from 90 up.
