@@ -146,7 +146,7 @@ constexpr unsigned count_trailing_zeros(std::uint32_t bits) {
 }
 
 template <class V, class Case>
-inline mapped_block<V> map_block(const char* at) noexcept {
+[[gnu::always_inline]] inline mapped_block<V> map_block(const char* at) noexcept {
     using vector = typename V::vector;
     constexpr std::uint32_t all = V::width == 32 ? 0xFFFFFFFFU : (1U << V::width) - 1U;
     const vector bytes = V::load(at);
