@@ -54,6 +54,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                                   bool& upper, character_list& chars,
                                   const simd::title_kernel* vectors) noexcept {
     std::size_t count = 0;
+    constexpr std::ptrdiff_t words_stretch = 64;
+    const char* retry_words = at;
     while (at < limit) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
@@ -83,6 +85,19 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             chars[count++] = converted;
             ++at;
         } else if (char32_t c = utf8::two_byte_character(at, end); c != 0) {
+            // Whole blocks of ASCII and two-byte characters, where the vectors serve them; where
+            // they took nothing, they are not asked again for a stretch.
+            if (vectors != nullptr && at >= retry_words) {
+                std::size_t listed = 0;
+                const std::size_t taken =
+                    vectors->words(at, limit, end, upper, chars.data() + count, listed);
+                at += taken;
+                count += listed;
+                if (taken != 0) {
+                    continue;
+                }
+                retry_words = at + words_stretch;
+            }
             // A run of two-byte characters, the rest of a Cyrillic or Greek word, say. Whether
             // one ends a word does not hang on which mapping it took, so nothing but the choice
             // itself waits on the character before.
@@ -143,12 +158,15 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out,
             }
             *out++ = static_cast<char>(c);
         } else if (c < 0x800U) {
-            // The rest of a word of two-byte characters.
+            // Words of two-byte characters and the ASCII between them, with no branch on which
+            // each is: both bytes are stored, and the second is written over after ASCII.
             do {
-                out[0] = static_cast<char>(0xC0U | chars[i] >> 6U);
-                out[1] = static_cast<char>(0x80U | (chars[i] & 0x3FU));
-                out += 2;
-            } while (++i < count && chars[i] - 0x80U < 0x780U);
+                const char32_t each = chars[i];
+                const bool two_bytes = each >= 0x80U;
+                out[0] = static_cast<char>(two_bytes ? 0xC0U | each >> 6U : each);
+                out[1] = static_cast<char>(0x80U | (each & 0x3FU));
+                out += two_bytes ? 2 : 1;
+            } while (++i < count && chars[i] < 0x800U);
             continue;
         } else {
             out = utf8::encode(c, out);

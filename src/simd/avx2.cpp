@@ -55,6 +55,14 @@ struct avx2 {
         store(out, _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
         return true;
     }
+    // The 16-bit lanes of `low` and `high` (as widen_low and widen_high make them), in order:
+    // each holds a quarter from either half of the block.
+    static void store_lanes16(std::uint16_t* out, vector low, vector high) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
     static vector select(vector mask, vector a, vector b) {
         return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
     }
@@ -95,7 +103,7 @@ const kernels avx2_kernels{
     "avx2",
     {skip_unchanged<avx2, upper_case>, map<avx2, upper_case>},
     {skip_unchanged<avx2, lower_case>, map<avx2, lower_case>},
-    {title_ascii<avx2>, narrow_ascii<avx2>},
+    {title_ascii<avx2>, title_words<avx2>, narrow_ascii<avx2>},
 };
 
 }  // namespace text_case::detail::simd

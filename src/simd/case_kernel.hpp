@@ -289,6 +289,103 @@ std::size_t title_ascii(const char* at, const char* limit, const char* end, bool
     return taken;
 }
 
+// The two-byte characters that separate words (next line, no-break space, and the like).
+// Whether a character separates is the same for both of its mappings and for itself.
+constexpr std::size_t count_two_byte_separators() {
+    std::size_t count = 0;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        count += upper_case::two_byte.separates(c) ? 1 : 0;
+    }
+    return count;
+}
+
+inline constexpr auto two_byte_separators = [] {
+    std::array<std::int16_t, count_two_byte_separators()> found{};
+    std::size_t count = 0;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        if (upper_case::two_byte.separates(c)) {
+            found[count++] = static_cast<std::int16_t>(c);
+        }
+    }
+    return found;
+}();
+
+// Title case of blocks of ASCII and two-byte characters. The vectors read each character in the
+// 16-bit lane of its last byte and find where words start (after a character that separates
+// them: one byte back from an ASCII character, two from a two-byte one); each character is then
+// listed through the title-case table, which holds both its mappings.
+template <class V>
+std::size_t title_words(const char* at, const char* limit, const char* end, bool& upper,
+                        char32_t* chars, std::size_t& listed) noexcept {
+    using vector = typename V::vector;
+    constexpr std::uint32_t all = V::width == 32 ? 0xFFFFFFFFU : (1U << V::width) - 1U;
+    const char* const start = at;
+    listed = 0;
+    while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
+        const vector bytes = V::load(at);
+        const std::uint32_t non_ascii = V::high_bits(bytes);
+        const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
+        const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
+        const std::uint32_t leads = V::high_bits(is_lead);
+        const std::uint32_t continuations = V::high_bits(is_continuation);
+        const std::uint32_t misplaced =
+            (non_ascii & ~(leads | continuations)) | (continuations ^ ((leads << 1U) & all));
+        unsigned usable = count_trailing_zeros<V>(misplaced);
+        if (usable > 0 && (leads >> (usable - 1) & 1U) != 0) {
+            --usable;  // a lead whose continuation is not in the block
+        }
+        if (usable == 0) {
+            break;
+        }
+        const std::uint32_t taken = usable == V::width ? all : (1U << usable) - 1U;
+        const std::uint32_t ends = (~non_ascii | continuations) & taken;
+
+        // In each lane: the byte of an ASCII character, the character a continuation byte ends.
+        const vector previous = V::shift_in_byte(bytes);
+        const auto value = [](vector previous16, vector bytes16) {
+            const vector two_byte =
+                V::bit_or(V::shift_left16(V::bit_and(previous16, V::splat16(0x1F)), 6),
+                          V::bit_and(bytes16, V::splat16(0x3F)));
+            return V::select(V::in_range_i16(bytes16, 0x80, 0xBF), two_byte, bytes16);
+        };
+        const vector low = value(V::widen_low(previous), V::widen_low(bytes));
+        const vector high = value(V::widen_high(previous), V::widen_high(bytes));
+
+        const auto separates = [](vector values) {
+            vector found = V::bit_or(V::in_range_i16(values, '\t', '\r'),
+                                     V::bit_or(V::equal16(values, V::splat16(' ')),
+                                               V::equal16(values, V::splat16('-'))));
+            for (const std::int16_t separator : two_byte_separators) {
+                found = V::bit_or(found, V::equal16(values, V::splat16(separator)));
+            }
+            return found;
+        };
+        const vector separators = V::narrow_masks(separates(low), separates(high));
+        const std::uint32_t separator_ends = V::high_bits(separators) & ends;
+        const vector starts = V::bit_or(
+            V::bit_or(
+                V::bit_andnot(V::bit_or(is_lead, is_continuation), V::shift_in_byte(separators)),
+                V::bit_and(is_continuation, V::shift_in_byte(V::shift_in_byte(separators)))),
+            V::bit_or(V::first_byte(upper && (non_ascii & 1U) == 0),
+                      V::shift_in_byte(V::first_byte(upper && (leads & 1U) != 0))));
+        // Each lane's index into the title-case table: 0x800 more at the start of a word (a
+        // widened mask byte is 0x00FF, of which bit 3 moves up to bit 11).
+        const auto index = [](vector values, vector starts16) {
+            return V::bit_or(values, V::shift_left16(V::bit_and(starts16, V::splat16(0x08)), 8));
+        };
+
+        alignas(32) std::uint16_t lanes[V::width];  // NOLINT(*-avoid-c-arrays)
+        V::store_lanes16(lanes, index(low, V::widen_low(starts)),
+                         index(high, V::widen_high(starts)));
+        for (std::uint32_t left = ends; left != 0; left &= left - 1) {
+            chars[listed++] = title_case_table.mapped[lanes[count_trailing_zeros<V>(left)]];
+        }
+        upper = (separator_ends >> (usable - 1) & 1U) != 0;
+        at += usable;
+    }
+    return static_cast<std::size_t>(at - start);
+}
+
 template <class V>
 std::size_t narrow_ascii(const char32_t* chars, std::size_t count, char* out) noexcept {
     std::size_t done = 0;

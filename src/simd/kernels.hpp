@@ -34,6 +34,10 @@ struct title_kernel {
     // (which has room for a block more), carrying `upper`; returns how many bytes it took.
     std::size_t (*ascii)(const char* at, const char* limit, const char* end, bool& upper,
                          char32_t* chars) noexcept;
+    // The same for blocks of ASCII and two-byte characters, the text of most alphabets; returns
+    // how many bytes it took and sets `listed` to how many characters it listed.
+    std::size_t (*words)(const char* at, const char* limit, const char* end, bool& upper,
+                         char32_t* chars, std::size_t& listed) noexcept;
     // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
     std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;
 };

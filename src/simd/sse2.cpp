@@ -48,6 +48,11 @@ struct sse2 {
         store(out, _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
         return true;
     }
+    // The 16-bit lanes of `low` and `high` (as widen_low and widen_high make them), in order.
+    static void store_lanes16(std::uint16_t* out, vector low, vector high) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
+    }
     static vector select(vector mask, vector a, vector b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
@@ -84,7 +89,7 @@ const kernels sse2_kernels{
     "sse2",
     {skip_unchanged<sse2, upper_case>, map<sse2, upper_case>},
     {skip_unchanged<sse2, lower_case>, map<sse2, lower_case>},
-    {title_ascii<sse2>, narrow_ascii<sse2>},
+    {title_ascii<sse2>, title_words<sse2>, narrow_ascii<sse2>},
 };
 
 }  // namespace text_case::detail::simd
