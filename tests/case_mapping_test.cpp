@@ -91,9 +91,10 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
     }
 }
 
-// Each vector path against the portable one, where malformed bytes fall at every offset of a
-// block among characters of every length: a stray continuation byte, a lead without one, a lead
-// before a byte that starts nothing, overlong forms, a surrogate, a value past U+10FFFF.
+// Each vector path against the portable one, in all three cases, where malformed bytes fall at
+// every offset of a block among characters of every length: a stray continuation byte, a lead
+// without one, a lead before a byte that starts nothing, overlong forms, a surrogate, a value past
+// U+10FFFF.
 TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
     namespace simd = text_case::detail::simd;
     const simd::kernels* const fastest = simd::chosen();
@@ -113,10 +114,13 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
                 simd::choose(nullptr);
                 const std::string upper = text_case::to_upper(input);
                 const std::string lower = text_case::to_lower(input);
+                const std::string title = text_case::НачатьСПрописной(input);
                 for (const simd::kernels& path : simd::available()) {
                     simd::choose(&path);
                     EXPECT_EQ(text_case::to_upper(input), upper) << path.name << " " << offset;
                     EXPECT_EQ(text_case::to_lower(input), lower) << path.name << " " << offset;
+                    EXPECT_EQ(text_case::НачатьСПрописной(input), title)
+                        << path.name << " " << offset;
                 }
             }
         }

@@ -28,7 +28,8 @@ struct case_kernel {
     stop (*map)(const char* at, const char* limit, const char* end, char*& out) noexcept;
 };
 
-// Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII.
+// Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII and
+// its blocks of ASCII and two-byte characters.
 struct title_kernel {
     // Title-cases whole blocks of ASCII from `at`, while `at` is before `limit`, into `chars`
     // (which has room for a block more), carrying `upper`; returns how many bytes it took.
