@@ -79,12 +79,13 @@ constexpr changing_blocks_table changing_blocks() {
 // Title case of every character below U+0800, ASCII included, in one table read by index
 // `word_start * 0x800 + c`: the lower-case mapping inside a word, the upper-case one at its start.
 struct title_table {
-    std::array<char16_t, 2 * 0x800> mapped{};
+    // A plain array, read by index: the vector kernels call no library function at all.
+    char16_t mapped[2 * 0x800];  // NOLINT(*-avoid-c-arrays)
 };
 
 template <char32_t (*upper)(char32_t), char32_t (*lower)(char32_t)>
 constexpr title_table title_mappings() {
-    title_table table;
+    title_table table{};
     for (char32_t c = 0; c < 0x800; ++c) {
         table.mapped[c] = static_cast<char16_t>(lower(c));
         table.mapped[0x800 + c] = static_cast<char16_t>(upper(c));

@@ -1,7 +1,7 @@
-// The block kernel of whole-text upper and lower case, written once over a vector type and
-// compiled for each instruction set in a file of its own. It reads only constant tables and
-// calls nothing outside itself, so that no code compiled for a wider instruction set is ever
-// shared with the portable code.
+// The block kernels of whole-text upper, lower and title case, written once over a vector type and
+// compiled for each instruction set in a file of its own. They read only constant tables (plain
+// arrays) and call nothing outside themselves, so that no code compiled for a wider instruction
+// set is ever shared with the portable code.
 #pragma once
 
 #include <array>
@@ -81,14 +81,18 @@ inline constexpr auto offset_ranges = longest_offset_ranges<Case::map, ranges_pe
 // fewer to test, and they serve more of its characters.
 inline constexpr std::size_t lead_groups = 16;  // (lead & 1F) >> 1
 
+struct group_ranges_table {
+    offset_ranges_table<ranges_per_group> groups[lead_groups];  // NOLINT(*-avoid-c-arrays)
+};
+
 template <class Case>
-inline constexpr auto group_offset_ranges = [] {
-    std::array<offset_ranges_table<ranges_per_group>, lead_groups> groups{};
+inline constexpr group_ranges_table group_offset_ranges = [] {
+    group_ranges_table table{};
     for (std::size_t group = 1; group < lead_groups; ++group) {
-        groups[group] = longest_offset_ranges<Case::map, ranges_per_group>(
+        table.groups[group] = longest_offset_ranges<Case::map, ranges_per_group>(
             static_cast<char32_t>(group * 128), static_cast<char32_t>(group * 128 + 127));
     }
-    return groups;
+    return table;
 }();
 
 // The offsets that map the characters of a block (two halves of 16-bit lanes), and which of
@@ -127,7 +131,8 @@ template <class V, class Case, std::size_t... group>
     std::index_sequence<group...> /*groups*/) noexcept {
     offsets<V> found{V::zero(), V::zero(), V::zero(), V::zero()};
     (void)((which == group &&
-            (found = through_ranges<V>(group_offset_ranges<Case>[group], low, high), true)) ||
+            (found = through_ranges<V>(group_offset_ranges<Case>.groups[group], low, high),
+             true)) ||
            ...);
     return found;
 }
@@ -299,12 +304,16 @@ constexpr std::size_t count_two_byte_separators() {
     return count;
 }
 
-inline constexpr auto two_byte_separators = [] {
-    std::array<std::int16_t, count_two_byte_separators()> found{};
+struct two_byte_separators_table {
+    std::int16_t items[count_two_byte_separators()];  // NOLINT(*-avoid-c-arrays)
+};
+
+inline constexpr two_byte_separators_table two_byte_separators = [] {
+    two_byte_separators_table found{};
     std::size_t count = 0;
     for (char32_t c = 0x80; c < 0x800; ++c) {
         if (upper_case::two_byte.separates(c)) {
-            found[count++] = static_cast<std::int16_t>(c);
+            found.items[count++] = static_cast<std::int16_t>(c);
         }
     }
     return found;
@@ -355,7 +364,7 @@ std::size_t title_words(const char* at, const char* limit, const char* end, bool
             vector found = V::bit_or(V::in_range_i16(values, '\t', '\r'),
                                      V::bit_or(V::equal16(values, V::splat16(' ')),
                                                V::equal16(values, V::splat16('-'))));
-            for (const std::int16_t separator : two_byte_separators) {
+            for (const std::int16_t separator : two_byte_separators.items) {
                 found = V::bit_or(found, V::equal16(values, V::splat16(separator)));
             }
             return found;
