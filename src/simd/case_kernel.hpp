@@ -404,4 +404,49 @@ std::size_t narrow_ascii(const char32_t* chars, std::size_t count, char* out) no
     return done;
 }
 
+// For each way eight characters of one or two bytes can fall (bit k set: character k takes two),
+// the bytes of their encodings, in order, out of the eight 16-bit lanes that hold them (a lane's
+// low byte first); and how many bytes that is.
+struct pair_shuffles_table {
+    unsigned char order[256][16];  // NOLINT(*-avoid-c-arrays)
+    unsigned char length[256];     // NOLINT(*-avoid-c-arrays)
+};
+
+inline constexpr pair_shuffles_table pair_shuffles = [] {
+    pair_shuffles_table table{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        unsigned char length = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            table.order[mask][length++] = static_cast<unsigned char>(2 * lane);
+            if ((mask >> lane & 1U) != 0) {
+                table.order[mask][length++] = static_cast<unsigned char>(2 * lane + 1);
+            }
+        }
+        for (unsigned char rest = length; rest < 16; ++rest) {
+            table.order[mask][rest] = 0x80;  // a zero byte, written over next
+        }
+        table.length[mask] = length;
+    }
+    return table;
+}();
+
+// Encodes characters of the list below U+0800, ASCII and two-byte ones in any mix, eight at a
+// time, where the vectors can shuffle bytes; returns how many it encoded and advances `out`.
+template <class V>
+std::size_t encode_words(const char32_t* chars, std::size_t count, char*& out) noexcept {
+    std::size_t done = 0;
+    if constexpr (V::can_shuffle) {
+        typename V::half characters;
+        while (count - done >= 8 && V::characters_below_0x800(chars + done, characters)) {
+            const typename V::half two_bytes = V::greater16_half(characters, 0x7F);
+            const std::uint32_t mask = V::lane_bits(two_bytes);
+            V::store_shuffled(out, V::encoded_pairs(characters, two_bytes),
+                              pair_shuffles.order[mask]);
+            out += pair_shuffles.length[mask];
+            done += 8;
+        }
+    }
+    return done;
+}
+
 }  // namespace text_case::detail::simd

@@ -53,6 +53,8 @@ struct sse2 {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
     }
+    static constexpr bool can_shuffle = false;  // SSE2 has no byte shuffle
+    using half = __m128i;
     static vector select(vector mask, vector a, vector b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
@@ -89,7 +91,7 @@ const kernels sse2_kernels{
     "sse2",
     {skip_unchanged<sse2, upper_case>, map<sse2, upper_case>},
     {skip_unchanged<sse2, lower_case>, map<sse2, lower_case>},
-    {title_ascii<sse2>, title_words<sse2>, narrow_ascii<sse2>},
+    {title_ascii<sse2>, title_words<sse2>, narrow_ascii<sse2>, encode_words<sse2>},
 };
 
 }  // namespace text_case::detail::simd
