@@ -100,11 +100,9 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             }
             // A run of two-byte characters, the rest of a Cyrillic or Greek word, say. Whether
             // one ends a word does not hang on which mapping it took, so nothing but the choice
-            // itself waits on the character before.
+            // of mapping waits on the character before.
             do {
-                const char32_t upper_case_form = upper_case::two_byte.mapped[c];
-                const char32_t lower_case_form = lower_case::two_byte.mapped[c];
-                chars[count++] = upper ? upper_case_form : lower_case_form;
+                chars[count++] = title_case_table.mapped[(upper ? 0x800U : 0U) | c];
                 upper = upper_case::two_byte.separates(c);
                 at += 2;
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);

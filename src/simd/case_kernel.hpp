@@ -150,10 +150,40 @@ constexpr unsigned count_trailing_zeros(std::uint32_t bits) {
     return bits == 0 ? V::width : static_cast<unsigned>(__builtin_ctz(bits));
 }
 
+// A bit for each of the first `count` bytes of a block.
+template <class V>
+constexpr std::uint32_t first_bytes(unsigned count) {
+    return count >= 32 ? 0xFFFFFFFFU : (1U << count) - 1U;
+}
+
+// How many bytes from the start of a block are ASCII and whole two-byte characters: a lead C2 to
+// DF, then a continuation byte, both inside the block.
+template <class V>
+[[gnu::always_inline]] inline unsigned whole_two_byte_prefix(std::uint32_t non_ascii,
+                                                             std::uint32_t leads,
+                                                             std::uint32_t continuations) noexcept {
+    constexpr std::uint32_t all = first_bytes<V>(V::width);
+    const std::uint32_t misplaced =
+        (non_ascii & ~(leads | continuations)) | (continuations ^ ((leads << 1U) & all));
+    const unsigned usable = count_trailing_zeros<V>(misplaced);
+    if (usable > 0 && (leads >> (usable - 1) & 1U) != 0) {
+        return usable - 1;  // a lead whose continuation is not in the block
+    }
+    return usable;
+}
+
+// At each byte (a 16-bit lane), the character that a two-byte sequence ending there would be:
+// ((byte before & 1F) << 6) | (byte & 3F).
+template <class V>
+[[gnu::always_inline]] inline typename V::vector two_byte_characters(
+    typename V::vector previous16, typename V::vector bytes16) noexcept {
+    return V::bit_or(V::shift_left16(V::bit_and(previous16, V::splat16(0x1F)), 6),
+                     V::bit_and(bytes16, V::splat16(0x3F)));
+}
+
 template <class V, class Case>
 [[gnu::always_inline]] inline mapped_block<V> map_block(const char* at) noexcept {
     using vector = typename V::vector;
-    constexpr std::uint32_t all = V::width == 32 ? 0xFFFFFFFFU : (1U << V::width) - 1U;
     const vector bytes = V::load(at);
 
     // ASCII letters of the case that changes differ from their mapping in bit 0x20 alone.
@@ -166,32 +196,22 @@ template <class V, class Case>
         return {mapped, V::width, changes};
     }
 
-    // Two-byte characters: a lead C2 to DF, then a continuation byte, both inside the block.
     const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
     const std::uint32_t leads = V::high_bits(is_lead);
     const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
-    const std::uint32_t misplaced =
-        (non_ascii & ~(leads | continuations)) | (continuations ^ ((leads << 1U) & all));
-    unsigned usable = count_trailing_zeros<V>(misplaced);
-    if (usable > 0 && (leads >> (usable - 1) & 1U) != 0) {
-        --usable;  // a lead whose continuation is not in the block
-    }
-
-    const std::uint32_t usable_bytes = usable == V::width ? all : (1U << usable) - 1U;
+    unsigned usable = whole_two_byte_prefix<V>(non_ascii, leads, continuations);
+    const std::uint32_t usable_bytes = first_bytes<V>(usable);
     if ((continuations & usable_bytes) == 0) {
         return {mapped, usable, changes};  // ASCII up to a character the kernel does not serve
     }
 
-    // At each continuation byte, the character it ends: ((lead & 1F) << 6) | (byte & 3F).
+    // At each continuation byte, the character it ends.
     const vector previous = V::shift_in_byte(bytes);
     const vector low_6 = V::splat16(0x3F);
-    const vector low_5 = V::splat16(0x1F);
-    const auto character = [&](vector previous16, vector bytes16) {
-        return V::bit_or(V::shift_left16(V::bit_and(previous16, low_5), 6),
-                         V::bit_and(bytes16, low_6));
-    };
-    const vector characters_low = character(V::widen_low(previous), V::widen_low(bytes));
-    const vector characters_high = character(V::widen_high(previous), V::widen_high(bytes));
+    const vector characters_low =
+        two_byte_characters<V>(V::widen_low(previous), V::widen_low(bytes));
+    const vector characters_high =
+        two_byte_characters<V>(V::widen_high(previous), V::widen_high(bytes));
     // Where every lead before `usable` is of the first one's group, that group's ranges serve.
     const unsigned first_lead = static_cast<unsigned char>(at[count_trailing_zeros<V>(leads)]);
     const std::uint32_t other_groups =
@@ -327,7 +347,6 @@ template <class V>
 std::size_t title_words(const char* at, const char* limit, const char* end, bool& upper,
                         char32_t* chars, std::size_t& listed) noexcept {
     using vector = typename V::vector;
-    constexpr std::uint32_t all = V::width == 32 ? 0xFFFFFFFFU : (1U << V::width) - 1U;
     const char* const start = at;
     listed = 0;
     while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
@@ -337,25 +356,17 @@ std::size_t title_words(const char* at, const char* limit, const char* end, bool
         const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
         const std::uint32_t leads = V::high_bits(is_lead);
         const std::uint32_t continuations = V::high_bits(is_continuation);
-        const std::uint32_t misplaced =
-            (non_ascii & ~(leads | continuations)) | (continuations ^ ((leads << 1U) & all));
-        unsigned usable = count_trailing_zeros<V>(misplaced);
-        if (usable > 0 && (leads >> (usable - 1) & 1U) != 0) {
-            --usable;  // a lead whose continuation is not in the block
-        }
+        const unsigned usable = whole_two_byte_prefix<V>(non_ascii, leads, continuations);
         if (usable == 0) {
             break;
         }
-        const std::uint32_t taken = usable == V::width ? all : (1U << usable) - 1U;
-        const std::uint32_t ends = (~non_ascii | continuations) & taken;
+        const std::uint32_t ends = (~non_ascii | continuations) & first_bytes<V>(usable);
 
         // In each lane: the byte of an ASCII character, the character a continuation byte ends.
         const vector previous = V::shift_in_byte(bytes);
         const auto value = [](vector previous16, vector bytes16) {
-            const vector two_byte =
-                V::bit_or(V::shift_left16(V::bit_and(previous16, V::splat16(0x1F)), 6),
-                          V::bit_and(bytes16, V::splat16(0x3F)));
-            return V::select(V::in_range_i16(bytes16, 0x80, 0xBF), two_byte, bytes16);
+            return V::select(V::in_range_i16(bytes16, 0x80, 0xBF),
+                             two_byte_characters<V>(previous16, bytes16), bytes16);
         };
         const vector low = value(V::widen_low(previous), V::widen_low(bytes));
         const vector high = value(V::widen_high(previous), V::widen_high(bytes));
