@@ -51,7 +51,7 @@ private:
     static constexpr std::ptrdiff_t longest_stretch = 4096;
 
     const char* after(simd::stop stopped) noexcept {
-        if (stopped.blocked) {
+        if (stopped.blocked && !simd::retrying_at_once()) {
             retry_at_ = stopped.at + stretch_;
             stretch_ = std::min(2 * stretch_, longest_stretch);
         } else {

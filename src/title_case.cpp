@@ -96,7 +96,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 if (taken != 0) {
                     continue;
                 }
-                retry_words = at + words_stretch;
+                retry_words = simd::retrying_at_once() ? at : at + words_stretch;
             }
             // A run of two-byte characters, the rest of a Cyrillic or Greek word, say. Whether
             // one ends a word does not hang on which mapping it took, so nothing but the choice

@@ -102,7 +102,7 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
     for (const std::string_view bad :
          {"\x81", "\xD0", "\xD0\xFF", "\xD1\x80\x81", "\xC2", "\xE2\x82", "\xC0\xAF",
           "\xE0\x80\xAF", "\xED\xA0\x80", "\xE2\x82\xAC\x82", "\xF0\x8F\xBF\xBF",
-          "\xF4\x90\x80\x80", "\xF0\x9F\x98"}) {
+          "\xF4\x90\x80\x80", "\xF0\x9F\x98", "\xE3\x81", "\xE0\x9F\xBF", "\xEF\xBF\xBF\xBF"}) {
         for (std::size_t offset = 0; offset < 40; ++offset) {
             std::string text;
             for (std::size_t i = 0; i < offset; ++i) {
@@ -117,10 +117,14 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
                 const std::string title = text_case::НачатьСПрописной(input);
                 for (const simd::kernels& path : simd::available()) {
                     simd::choose(&path);
-                    EXPECT_EQ(text_case::to_upper(input), upper) << path.name << " " << offset;
-                    EXPECT_EQ(text_case::to_lower(input), lower) << path.name << " " << offset;
-                    EXPECT_EQ(text_case::НачатьСПрописной(input), title)
-                        << path.name << " " << offset;
+                    for (const bool at_once : {false, true}) {
+                        simd::retry_at_once(at_once);
+                        EXPECT_EQ(text_case::to_upper(input), upper) << path.name << " " << offset;
+                        EXPECT_EQ(text_case::to_lower(input), lower) << path.name << " " << offset;
+                        EXPECT_EQ(text_case::НачатьСПрописной(input), title)
+                            << path.name << " " << offset;
+                    }
+                    simd::retry_at_once(false);
                 }
             }
         }

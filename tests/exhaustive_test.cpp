@@ -102,11 +102,12 @@ public:
 
     void add(char32_t c) {
         const std::size_t length = text_case::utf8::encoded_length(c);
-        // After "€", which no fast path takes, a run of filler starts afresh; `c` then stands at
-        // the start of a run, at the end of an eight-byte word, or of a 16- or 32-byte block.
+        // After a four-byte character, which no fast path takes, a run of filler starts afresh;
+        // `c` then stands at the start of a run, at the end of an eight-byte word, or of a 16- or
+        // 32-byte block.
         for (const std::size_t before : {std::size_t{0}, 8 - length, 16 - length, 32 - length}) {
-            segment(c, U"€", std::u32string_view(ascii_filler).substr(0, before), U"aZ");
-            segment(c, U"€", std::u32string_view(two_byte_filler).substr(0, before / 2), U"жЯ");
+            segment(c, opening, std::u32string_view(ascii_filler).substr(0, before), U"aZ");
+            segment(c, opening, std::u32string_view(two_byte_filler).substr(0, before / 2), U"жЯ");
         }
         segment(c, U" ", U"", U"aZ ");  // at the start of a word
         starts_.push_back(input_.size());
@@ -122,6 +123,7 @@ public:
     }
 
 private:
+    static constexpr std::u32string_view opening = U"\U0001D11E";
     static constexpr std::u32string_view ascii_filler = U"abcDEFghiJKLmnoPQRstuVWXyzAbCdEfGh";
     static constexpr std::u32string_view two_byte_filler = U"жЖяЯбБдДжЖяЯбБдДжЖяЯ";
 
@@ -178,9 +180,11 @@ TEST(Exhaustive, ConversionsAgreeWithTheDataOnEveryPath) {
         }
         for (const simd::kernels* path : every_path()) {
             simd::choose(path);
+            simd::retry_at_once(true);
             const std::array<std::string, 3> converted{text_case::НачатьСПрописной(text.input()),
                                                        text_case::to_upper(text.input()),
                                                        text_case::to_lower(text.input())};
+            simd::retry_at_once(false);
             simd::choose(fastest);
             for (std::size_t mode = 0; mode < 3; ++mode) {
                 const std::string& expected = text.expected()[mode];

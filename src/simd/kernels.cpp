@@ -34,4 +34,12 @@ const kernels* chosen() noexcept { return active; }
 
 void choose(const kernels* set) noexcept { active = set; }
 
+namespace {
+bool at_once = false;
+}  // namespace
+
+bool retrying_at_once() noexcept { return at_once; }
+
+void retry_at_once(bool set) noexcept { at_once = set; }
+
 }  // namespace text_case::detail::simd

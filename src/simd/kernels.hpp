@@ -63,4 +63,10 @@ struct kernels {
 // Makes the conversions use `set` (one of available(), or null): for tests that drive each path.
 void choose(const kernels* set) noexcept;
 
+// Where a kernel met a character it does not serve, the portable code goes on for a stretch
+// before the kernel is asked again. Tests that place characters at given places of a kernel's
+// blocks have it asked again at once, so that its blocks start afresh after each such character.
+[[nodiscard]] bool retrying_at_once() noexcept;
+void retry_at_once(bool at_once) noexcept;
+
 }  // namespace text_case::detail::simd
