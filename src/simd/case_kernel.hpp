@@ -258,10 +258,47 @@ template <class V, class Case>
     return {mapped, usable, changes};
 }
 
+// Three-byte characters of the leads E3 to E9, EB, EC and EE (U+3000 to U+9FFF, U+B000 to
+// U+CFFF, U+E000 to U+EFFF: CJK, kana, Hangul, private use) never change case, and none of their
+// forms is overlong or a surrogate. Most text of East Asia is written in them. (The exhaustive
+// test takes every one of them through this path.)
+constexpr bool caseless_three_byte_lead(unsigned lead) {
+    return (lead >= 0xE3 && lead <= 0xE9) || lead == 0xEB || lead == 0xEC || lead == 0xEE;
+}
+
+// How many bytes from the start of a block are ASCII and whole three-byte characters of those
+// leads; and a bit at each ASCII letter that the mapping changes.
+template <class V, class Case>
+[[gnu::noinline]] mapped_block<V> caseless_three_byte_block(const char* at) noexcept {
+    using vector = typename V::vector;
+    const vector bytes = V::load(at);
+    constexpr std::uint32_t all = first_bytes<V>(V::width);
+    const std::uint32_t non_ascii = V::high_bits(bytes);
+    const std::uint32_t leads = V::high_bits(
+        V::bit_or(V::bit_or(V::in_range_u8(bytes, 0xE3, 0xE9), V::in_range_u8(bytes, 0xEB, 0xEC)),
+                  V::equal8(bytes, V::splat8(0xEE))));
+    const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+    const std::uint32_t misplaced = (non_ascii & ~(leads | continuations)) |
+                                    (continuations ^ ((leads << 1U | leads << 2U) & all));
+    unsigned usable = count_trailing_zeros<V>(misplaced);
+    // A lead whose continuations are not both in the block, or not both there.
+    if (usable >= 1 && (leads >> (usable - 1) & 1U) != 0) {
+        usable -= 1;
+    } else if (usable >= 2 && (leads >> (usable - 2) & 1U) != 0) {
+        usable -= 2;
+    }
+    const std::uint32_t changes = V::high_bits(
+        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii));
+    return {bytes, usable, changes};
+}
+
 template <class V, class Case>
 stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
     while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
-        const mapped_block<V> block = map_block<V, Case>(at);
+        mapped_block<V> block = map_block<V, Case>(at);
+        if (block.usable == 0 && caseless_three_byte_lead(static_cast<unsigned char>(*at))) {
+            block = caseless_three_byte_block<V, Case>(at);
+        }
         const unsigned first_change = count_trailing_zeros<V>(block.changes);
         if (first_change < block.usable) {
             return {at + first_change, false};
