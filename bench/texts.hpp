@@ -48,7 +48,7 @@ inline constexpr std::array<large_sample, 2> large_samples{{
     {"english_prose_64MiB", english_prose},
 }};
 
-inline std::array<sample, 5> samples() {
+inline std::array<sample, 6> samples() {
     return {{
         {"russian_prose", repeated(russian_prose)},
         {"english_prose", repeated(english_prose)},
@@ -58,6 +58,9 @@ inline std::array<sample, 5> samples() {
         {"mixed_scripts",
          repeated("Ἀρχὴ ΣΟΦΊΑΣ ἡ φιλοσοφία. Հայերեն ԳՐԱԿԱՆՈՒԹՅՈՒՆ. ქართული დამწერლობა. "
                   "漢字とかな、カタカナ・テキスト。 😀🎉👍 ǅemal ǈubljana ǋovi. İSTANBUL ıi ß. ")},
+        {"japanese_prose",
+         repeated("東京の朝はまだ静かで、駅前の小さな店が一つずつ開いていく。今日の天気は晴れ、"
+                  "気温は18度。新しいプロジェクトの会議はAM 10時から始まる。")},
         {"malformed",
          repeated("Valid text \xFF then Кириллица \xC0\xAF and cut short \xE2\x82 here, "
                   "surrogate \xED\xA0\x80 and MORE text \xF4\x90\x80\x80 after it. ")},
