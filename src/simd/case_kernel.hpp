@@ -267,7 +267,7 @@ constexpr bool caseless_three_byte_lead(unsigned lead) {
 }
 
 // How many bytes from the start of a block are ASCII and whole three-byte characters of those
-// leads; and a bit at each ASCII letter that the mapping changes.
+// leads, the block mapped, and a bit at each ASCII letter that the mapping changes.
 template <class V, class Case>
 [[gnu::noinline]] mapped_block<V> caseless_three_byte_block(const char* at) noexcept {
     using vector = typename V::vector;
@@ -287,18 +287,27 @@ template <class V, class Case>
     } else if (usable >= 2 && (leads >> (usable - 2) & 1U) != 0) {
         usable -= 2;
     }
-    const std::uint32_t changes = V::high_bits(
-        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii));
-    return {bytes, usable, changes};
+    const vector changing_ascii =
+        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
+    return {V::bit_xor(bytes, V::bit_and(changing_ascii, V::splat8(0x20))), usable,
+            V::high_bits(changing_ascii)};
+}
+
+// A block as the two-byte kernel maps it or, where that cannot start, as one of caseless
+// three-byte characters.
+template <class V, class Case>
+[[gnu::always_inline]] inline mapped_block<V> any_block(const char* at) noexcept {
+    const mapped_block<V> block = map_block<V, Case>(at);
+    if (block.usable == 0 && caseless_three_byte_lead(static_cast<unsigned char>(*at))) {
+        return caseless_three_byte_block<V, Case>(at);
+    }
+    return block;
 }
 
 template <class V, class Case>
 stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
     while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
-        mapped_block<V> block = map_block<V, Case>(at);
-        if (block.usable == 0 && caseless_three_byte_lead(static_cast<unsigned char>(*at))) {
-            block = caseless_three_byte_block<V, Case>(at);
-        }
+        const mapped_block<V> block = any_block<V, Case>(at);
         const unsigned first_change = count_trailing_zeros<V>(block.changes);
         if (first_change < block.usable) {
             return {at + first_change, false};
@@ -314,7 +323,7 @@ stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept
 template <class V, class Case>
 stop map(const char* at, const char* limit, const char* end, char*& out) noexcept {
     while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
-        const mapped_block<V> block = map_block<V, Case>(at);
+        const mapped_block<V> block = any_block<V, Case>(at);
         if (block.usable == 0) {
             return {at, true};
         }
