@@ -266,42 +266,155 @@ constexpr bool caseless_three_byte_lead(unsigned lead) {
     return (lead >= 0xE3 && lead <= 0xE9) || lead == 0xEB || lead == 0xEC || lead == 0xEE;
 }
 
-// How many bytes from the start of a block are ASCII and whole three-byte characters of those
-// leads, the block mapped, and a bit at each ASCII letter that the mapping changes.
-template <class V, class Case>
-[[gnu::noinline]] mapped_block<V> caseless_three_byte_block(const char* at) noexcept {
-    using vector = typename V::vector;
-    const vector bytes = V::load(at);
+// How many bytes from the start of a block are ASCII and whole three-byte characters: a lead of
+// those marked, then two continuation bytes, all inside the block.
+template <class V>
+[[gnu::always_inline]] inline unsigned whole_three_byte_prefix(
+    std::uint32_t non_ascii, std::uint32_t leads, std::uint32_t continuations) noexcept {
     constexpr std::uint32_t all = first_bytes<V>(V::width);
-    const std::uint32_t non_ascii = V::high_bits(bytes);
-    const std::uint32_t leads = V::high_bits(
-        V::bit_or(V::bit_or(V::in_range_u8(bytes, 0xE3, 0xE9), V::in_range_u8(bytes, 0xEB, 0xEC)),
-                  V::equal8(bytes, V::splat8(0xEE))));
-    const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
     const std::uint32_t misplaced = (non_ascii & ~(leads | continuations)) |
                                     (continuations ^ ((leads << 1U | leads << 2U) & all));
-    unsigned usable = count_trailing_zeros<V>(misplaced);
+    const unsigned usable = count_trailing_zeros<V>(misplaced);
     // A lead whose continuations are not both in the block, or not both there.
     if (usable >= 1 && (leads >> (usable - 1) & 1U) != 0) {
-        usable -= 1;
-    } else if (usable >= 2 && (leads >> (usable - 2) & 1U) != 0) {
-        usable -= 2;
+        return usable - 1;
     }
-    const vector changing_ascii =
+    if (usable >= 2 && (leads >> (usable - 2) & 1U) != 0) {
+        return usable - 2;
+    }
+    return usable;
+}
+
+// A block of ASCII and three-byte characters that the mapping leaves alone: the block with its
+// ASCII letters mapped, and a bit at each of those that changes.
+template <class V, class Case>
+[[gnu::always_inline]] inline mapped_block<V> ascii_mapped(typename V::vector bytes,
+                                                           unsigned usable) noexcept {
+    const typename V::vector changing_ascii =
         V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
     return {V::bit_xor(bytes, V::bit_and(changing_ascii, V::splat8(0x20))), usable,
             V::high_bits(changing_ascii)};
 }
 
-// A block as the two-byte kernel maps it or, where that cannot start, as one of caseless
-// three-byte characters.
+// A block of ASCII and three-byte characters of those leads.
+template <class V, class Case>
+[[gnu::noinline]] mapped_block<V> caseless_three_byte_block(const char* at) noexcept {
+    const typename V::vector bytes = V::load(at);
+    const std::uint32_t leads = V::high_bits(
+        V::bit_or(V::bit_or(V::in_range_u8(bytes, 0xE3, 0xE9), V::in_range_u8(bytes, 0xEB, 0xEC)),
+                  V::equal8(bytes, V::splat8(0xEE))));
+    const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+    return ascii_mapped<V, Case>(
+        bytes, whole_three_byte_prefix<V>(V::high_bits(bytes), leads, continuations));
+}
+
+// A stretch of three-byte characters that a mapping leaves alone, held as value - 0x8000 so that
+// signed 16-bit comparisons order them as unsigned ones do.
+struct unchanged_range {
+    std::int16_t first;
+    std::int16_t last;
+};
+
+inline constexpr std::size_t unchanged_ranges_per_case = 10;
+
+struct unchanged_ranges_table {
+    unchanged_range items[unchanged_ranges_per_case];  // NOLINT(*-avoid-c-arrays)
+};
+
+constexpr std::int16_t below_top_bit(char32_t c) {
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(c) - 0x8000);
+}
+
+// The longest stretches of three-byte characters that a mapping leaves alone. Between them they
+// hold nearly all of these characters: besides the caseless leads, the Indic scripts, Georgian,
+// general punctuation, arrows, mathematical signs and box drawing. Surrogates are in none.
+template <char32_t (*map)(char32_t)>
+constexpr unchanged_ranges_table longest_unchanged_ranges() {
+    unchanged_ranges_table chosen{};
+    std::array<std::size_t, unchanged_ranges_per_case> lengths{};
+    for (unchanged_range& range : chosen.items) {
+        range = {1, 0};
+    }
+    const auto unchanged = [](char32_t c) { return (c < 0xD800 || c > 0xDFFF) && map(c) == c; };
+    for (char32_t c = 0x800; c < 0x10000; ++c) {
+        if (!unchanged(c)) {
+            continue;
+        }
+        const char32_t first = c;
+        while (c + 1 < 0x10000 && unchanged(c + 1)) {
+            ++c;
+        }
+        std::size_t shortest = 0;
+        for (std::size_t i = 1; i < unchanged_ranges_per_case; ++i) {
+            if (lengths[i] < lengths[shortest]) {
+                shortest = i;
+            }
+        }
+        if (c - first + 1 > lengths[shortest]) {
+            lengths[shortest] = c - first + 1;
+            chosen.items[shortest] = {below_top_bit(first), below_top_bit(c)};
+        }
+    }
+    return chosen;
+}
+
+template <class Case>
+inline constexpr unchanged_ranges_table unchanged_three_byte_ranges =
+    longest_unchanged_ranges<Case::map>();
+
+// A block of ASCII and three-byte characters of any lead, as far as they lie in those stretches.
+template <class V, class Case>
+[[gnu::noinline]] mapped_block<V> unchanged_three_byte_block(const char* at) noexcept {
+    using vector = typename V::vector;
+    const vector bytes = V::load(at);
+    const std::uint32_t leads = V::high_bits(V::in_range_u8(bytes, 0xE0, 0xEF));
+    const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+    unsigned usable = whole_three_byte_prefix<V>(V::high_bits(bytes), leads, continuations);
+
+    // At each third byte, its character less 0x8000. An overlong form comes out below U+0800
+    // and a surrogate as such, and no stretch holds either.
+    const vector previous = V::shift_in_byte(bytes);
+    const vector lead_bytes = V::shift_in_byte(previous);
+    const auto characters = [](vector lead16, vector previous16, vector bytes16) {
+        const vector low_6 = V::splat16(0x3F);
+        return V::bit_xor(V::bit_or(V::bit_or(V::shift_left16(lead16, 12),
+                                              V::shift_left16(V::bit_and(previous16, low_6), 6)),
+                                    V::bit_and(bytes16, low_6)),
+                          V::splat16(0x8000));
+    };
+    const vector characters_low =
+        characters(V::widen_low(lead_bytes), V::widen_low(previous), V::widen_low(bytes));
+    const vector characters_high =
+        characters(V::widen_high(lead_bytes), V::widen_high(previous), V::widen_high(bytes));
+    vector covered_low = V::zero();
+    vector covered_high = V::zero();
+    for (const unchanged_range& range : unchanged_three_byte_ranges<Case>.items) {
+        covered_low =
+            V::bit_or(covered_low, V::in_range_i16(characters_low, range.first, range.last));
+        covered_high =
+            V::bit_or(covered_high, V::in_range_i16(characters_high, range.first, range.last));
+    }
+    const std::uint32_t uncovered = (leads << 2U) & first_bytes<V>(usable) &
+                                    ~V::high_bits(V::narrow_masks(covered_low, covered_high));
+    if (uncovered != 0) {
+        usable = count_trailing_zeros<V>(uncovered) - 2;  // at its lead
+    }
+    return ascii_mapped<V, Case>(bytes, usable);
+}
+
+// A block as the two-byte kernel maps it or, where that cannot start, as one of three-byte
+// characters: of the caseless leads, which the bytes alone show, else of those stretches.
 template <class V, class Case>
 [[gnu::always_inline]] inline mapped_block<V> any_block(const char* at) noexcept {
     const mapped_block<V> block = map_block<V, Case>(at);
-    if (block.usable == 0 && caseless_three_byte_lead(static_cast<unsigned char>(*at))) {
+    const auto lead = static_cast<unsigned char>(*at);
+    if (block.usable != 0 || lead < 0xE0 || lead > 0xEF) {
+        return block;
+    }
+    if (caseless_three_byte_lead(lead)) {
         return caseless_three_byte_block<V, Case>(at);
     }
-    return block;
+    return unchanged_three_byte_block<V, Case>(at);
 }
 
 template <class V, class Case>
