@@ -328,31 +328,44 @@ constexpr std::int16_t below_top_bit(char32_t c) {
 // The longest stretches of three-byte characters that a mapping leaves alone. Between them they
 // hold nearly all of these characters: besides the caseless leads, the Indic scripts, Georgian,
 // general punctuation, arrows, mathematical signs and box drawing. Surrogates are in none.
-template <char32_t (*map)(char32_t)>
+template <class Case>
 constexpr unchanged_ranges_table longest_unchanged_ranges() {
     unchanged_ranges_table chosen{};
     std::array<std::size_t, unchanged_ranges_per_case> lengths{};
     for (unchanged_range& range : chosen.items) {
         range = {1, 0};
     }
-    const auto unchanged = [](char32_t c) { return (c < 0xD800 || c > 0xDFFF) && map(c) == c; };
-    for (char32_t c = 0x800; c < 0x10000; ++c) {
+    const auto unchanged = [](char32_t c) {
+        return (c < 0xD800 || c > 0xDFFF) && (!Case::changing.may_change(c) || Case::map(c) == c);
+    };
+    // Whole blocks that hold no change are stepped over at once: the compiler's budget for
+    // evaluating this is too small to ask each of these sixty thousand characters alone.
+    constexpr char32_t block = char32_t{1} << changing_blocks_table::shift;
+    const auto next = [](char32_t c) {
+        const bool block_start = c % block == 0;
+        return block_start && !Case::changing.may_change(c) && (c + block <= 0xD800 || c > 0xDFFF)
+                   ? c + block
+                   : c + 1;
+    };
+    for (char32_t c = 0x800; c < 0x10000;) {
         if (!unchanged(c)) {
+            ++c;
             continue;
         }
         const char32_t first = c;
-        while (c + 1 < 0x10000 && unchanged(c + 1)) {
-            ++c;
-        }
+        do {
+            c = next(c);
+        } while (c < 0x10000 && unchanged(c));
+        const char32_t last = c - 1;
         std::size_t shortest = 0;
         for (std::size_t i = 1; i < unchanged_ranges_per_case; ++i) {
             if (lengths[i] < lengths[shortest]) {
                 shortest = i;
             }
         }
-        if (c - first + 1 > lengths[shortest]) {
-            lengths[shortest] = c - first + 1;
-            chosen.items[shortest] = {below_top_bit(first), below_top_bit(c)};
+        if (last - first + 1 > lengths[shortest]) {
+            lengths[shortest] = last - first + 1;
+            chosen.items[shortest] = {below_top_bit(first), below_top_bit(last)};
         }
     }
     return chosen;
@@ -360,7 +373,23 @@ constexpr unchanged_ranges_table longest_unchanged_ranges() {
 
 template <class Case>
 inline constexpr unchanged_ranges_table unchanged_three_byte_ranges =
-    longest_unchanged_ranges<Case::map>();
+    longest_unchanged_ranges<Case>();
+
+// Whether the three bytes make a character in one of those stretches.
+template <class Case>
+[[gnu::always_inline]] inline bool in_unchanged_stretch(unsigned lead, unsigned second,
+                                                        unsigned third) noexcept {
+    if ((second & 0xC0U) != 0x80U || (third & 0xC0U) != 0x80U) {
+        return false;
+    }
+    const auto character =
+        static_cast<std::int32_t>((lead & 0x0FU) << 12U | (second & 0x3FU) << 6U | (third & 0x3FU));
+    bool found = false;
+    for (const unchanged_range& range : unchanged_three_byte_ranges<Case>.items) {
+        found |= character - 0x8000 >= range.first && character - 0x8000 <= range.last;
+    }
+    return found;
+}
 
 // A block of ASCII and three-byte characters of any lead, as far as they lie in those stretches.
 template <class V, class Case>
@@ -413,6 +442,12 @@ template <class V, class Case>
     }
     if (caseless_three_byte_lead(lead)) {
         return caseless_three_byte_block<V, Case>(at);
+    }
+    // The block is read in lanes only if its first character is in a stretch: where it is not
+    // (a Greek letter with accents, a broken sequence) the work would be wasted.
+    if (!in_unchanged_stretch<Case>(lead, static_cast<unsigned char>(at[1]),
+                                    static_cast<unsigned char>(at[2]))) {
+        return block;
     }
     return unchanged_three_byte_block<V, Case>(at);
 }
@@ -553,9 +588,29 @@ std::size_t title_words(const char* at, const char* limit, const char* end, bool
             return V::bit_or(values, V::shift_left16(V::bit_and(starts16, V::splat16(0x08)), 8));
         };
 
+        const vector index_low = index(low, V::widen_low(starts));
+        const vector index_high = index(high, V::widen_high(starts));
+        if constexpr (V::can_look_up_title) {
+            // Where every two-byte character is of one group of 128, the vectors look the whole
+            // block up in that group's part of the table.
+            const unsigned first_lead =
+                leads == 0 ? 0xC0U : static_cast<unsigned char>(at[count_trailing_zeros<V>(leads)]);
+            const std::uint32_t other_groups =
+                V::high_bits(
+                    V::bit_andnot(V::equal8(V::bit_and(bytes, V::splat8(0xFE)),
+                                            V::splat8(static_cast<int>(first_lead & 0xFEU))),
+                                  is_lead)) &
+                first_bytes<V>(usable);
+            if (other_groups == 0) {
+                listed += V::list_title(title_case_table.mapped, (first_lead & 0x1FU) >> 1U,
+                                        index_low, index_high, ends, chars + listed);
+                upper = (separator_ends >> (usable - 1) & 1U) != 0;
+                at += usable;
+                continue;
+            }
+        }
         alignas(32) std::uint16_t lanes[V::width];  // NOLINT(*-avoid-c-arrays)
-        V::store_lanes16(lanes, index(low, V::widen_low(starts)),
-                         index(high, V::widen_high(starts)));
+        V::store_lanes16(lanes, index_low, index_high);
         for (std::uint32_t left = ends; left != 0; left &= left - 1) {
             chars[listed++] = title_case_table.mapped[lanes[count_trailing_zeros<V>(left)]];
         }

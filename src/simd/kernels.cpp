@@ -10,10 +10,21 @@ namespace text_case::detail::simd {
 
 extern const kernels sse2_kernels;  // every x86-64 processor runs these
 extern const kernels avx2_kernels;
+extern const title_kernel avx512_title;
 
 std::span<const kernels> available() noexcept {
-    static const std::array<kernels, 2> sets{sse2_kernels, avx2_kernels};
-    static const std::size_t count = __builtin_cpu_supports("avx2") ? 2 : 1;
+    static const std::array<kernels, 3> sets{
+        sse2_kernels, avx2_kernels,
+        kernels{"avx512", avx2_kernels.upper, avx2_kernels.lower, avx512_title}};
+    static const std::size_t count = [] {
+        if (!__builtin_cpu_supports("avx2")) {
+            return 1;
+        }
+        const bool avx512 = __builtin_cpu_supports("avx512bw") &&
+                            __builtin_cpu_supports("avx512vl") &&
+                            __builtin_cpu_supports("avx512vbmi2");
+        return avx512 ? 3 : 2;
+    }();
     return {sets.data(), count};
 }
 

@@ -1,0 +1,139 @@
+// The AVX2 vector type of the kernels: 32 bytes at a time. Included only by the files compiled
+// for AVX2 or wider, each of which gets its own copy (internal linkage), so that no code built
+// for one instruction set is shared with another.
+#pragma once
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace text_case::detail::simd {
+namespace {  // one copy per instruction set, on purpose
+
+struct avx2 {
+    using vector = __m256i;
+    static constexpr unsigned width = 32;
+
+    static vector load(const char* at) {
+        return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+    }
+    static void store(char* at, vector v) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(at), v);
+    }
+    static vector zero() { return _mm256_setzero_si256(); }
+    static vector splat8(int value) { return _mm256_set1_epi8(static_cast<char>(value)); }
+    static vector splat16(int value) { return _mm256_set1_epi16(static_cast<short>(value)); }
+    static vector bit_and(vector a, vector b) { return _mm256_and_si256(a, b); }
+    static vector bit_or(vector a, vector b) { return _mm256_or_si256(a, b); }
+    static vector bit_xor(vector a, vector b) { return _mm256_xor_si256(a, b); }
+    static vector bit_andnot(vector mask, vector v) { return _mm256_andnot_si256(mask, v); }
+    // 0xFF in the first byte if `set`, 0 elsewhere.
+    static vector first_byte(bool set) {
+        return _mm256_zextsi128_si256(_mm_cvtsi32_si128(set ? 0xFF : 0));
+    }
+    static void widen_to_characters(vector bytes, char32_t* chars) {
+        const __m128i low = _mm256_castsi256_si128(bytes);
+        const __m128i high = _mm256_extracti128_si256(bytes, 1);
+        auto* out = reinterpret_cast<__m256i*>(chars);
+        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(low));
+        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)));
+        _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi32(high));
+        _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi32(_mm_srli_si128(high, 8)));
+    }
+    // Thirty-two characters to bytes, if all are ASCII.
+    static bool narrow_characters(const char32_t* chars, char* out) {
+        const auto* in = reinterpret_cast<const __m256i*>(chars);
+        const vector a = _mm256_loadu_si256(in);
+        const vector b = _mm256_loadu_si256(in + 1);
+        const vector c = _mm256_loadu_si256(in + 2);
+        const vector d = _mm256_loadu_si256(in + 3);
+        const vector all = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
+        if (!_mm256_testz_si256(all, _mm256_set1_epi32(~0x7F))) {
+            return false;
+        }
+        // The packs work within each half; the permutation puts the quarters back in order.
+        const vector packed =
+            _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+        store(out, _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
+        return true;
+    }
+    // The 16-bit lanes of `low` and `high` (as widen_low and widen_high make them), in order:
+    // each holds a quarter from either half of the block.
+    static void store_lanes16(std::uint16_t* out, vector low, vector high) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                            _mm256_permute2x128_si256(low, high, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
+                            _mm256_permute2x128_si256(low, high, 0x31));
+    }
+    // No table lookups across lanes: title case lists characters one at a time.
+    static constexpr bool can_look_up_title = false;
+    // Byte shuffles, for encoding a mix of one- and two-byte characters, eight at a time.
+    static constexpr bool can_shuffle = true;
+    using half = __m128i;
+    // Eight characters of the list as 16-bit lanes, if all are below U+0800.
+    static bool characters_below_0x800(const char32_t* chars, half& characters) {
+        const vector wide = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars));
+        if (!_mm256_testz_si256(wide, _mm256_set1_epi32(~0x7FF))) {
+            return false;
+        }
+        const vector packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(wide, wide), 0x08);
+        characters = _mm256_castsi256_si128(packed);
+        return true;
+    }
+    static half greater16_half(half v, int value) {
+        return _mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(value)));
+    }
+    // A bit for each 16-bit lane that is set.
+    static std::uint32_t lane_bits(half mask) {
+        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(mask, mask))) & 0xFFU;
+    }
+    // In each lane the encoding of its character, first byte low: two bytes where `two_bytes`.
+    static half encoded_pairs(half characters, half two_bytes) {
+        const half lead = _mm_or_si128(_mm_srli_epi16(characters, 6), _mm_set1_epi16(0xC0));
+        const half continuation =
+            _mm_or_si128(_mm_and_si128(characters, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
+        const half pair = _mm_or_si128(lead, _mm_slli_epi16(continuation, 8));
+        return _mm_or_si128(_mm_and_si128(two_bytes, pair),
+                            _mm_andnot_si128(two_bytes, characters));
+    }
+    static void store_shuffled(char* out, half bytes, const unsigned char* order) {
+        _mm_storeu_si128(
+            reinterpret_cast<__m128i*>(out),
+            _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(order))));
+    }
+    static vector select(vector mask, vector a, vector b) {
+        return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
+    }
+    static std::uint32_t high_bits(vector v) {
+        return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+    }
+    // 0xFF in every byte from `first` to `last`, as unsigned values.
+    static vector in_range_u8(vector v, int first, int last) {
+        const vector shifted = _mm256_sub_epi8(v, splat8(first));
+        return _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, splat8(last - first)), shifted);
+    }
+    static vector in_range_i16(vector v, int first, int last) {
+        return _mm256_and_si256(_mm256_cmpgt_epi16(v, splat16(first - 1)),
+                                _mm256_cmpgt_epi16(splat16(last + 1), v));
+    }
+    static vector equal8(vector a, vector b) { return _mm256_cmpeq_epi8(a, b); }
+    static vector equal16(vector a, vector b) { return _mm256_cmpeq_epi16(a, b); }
+    static vector add16(vector a, vector b) { return _mm256_add_epi16(a, b); }
+    static vector shift_left16(vector v, int bits) { return _mm256_slli_epi16(v, bits); }
+    static vector shift_right16(vector v, int bits) { return _mm256_srli_epi16(v, bits); }
+    static vector widen_low(vector v) { return _mm256_unpacklo_epi8(v, zero()); }
+    static vector widen_high(vector v) { return _mm256_unpackhi_epi8(v, zero()); }
+    static vector narrow_masks(vector low, vector high) { return _mm256_packs_epi16(low, high); }
+    static vector narrow_values(vector low, vector high) { return _mm256_packus_epi16(low, high); }
+    // Every byte moves one place up (byte i becomes byte i + 1), or one place down.
+    static vector shift_in_byte(vector v) {
+        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
+    }
+    static vector shift_out_byte(vector v) {
+        return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
+    }
+};
+
+}  // namespace
+}  // namespace text_case::detail::simd
