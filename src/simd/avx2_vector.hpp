@@ -66,8 +66,6 @@ struct avx2 {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
                             _mm256_permute2x128_si256(low, high, 0x31));
     }
-    // No table lookups across lanes: title case lists characters one at a time.
-    static constexpr bool can_look_up_title = false;
     // Byte shuffles, for encoding a mix of one- and two-byte characters, eight at a time.
     static constexpr bool can_shuffle = true;
     using half = __m128i;

@@ -1,12 +1,18 @@
-// The title-case kernels for processors with AVX-512 (BW, VL and VBMI2): those of AVX2, but the
-// characters are looked up in the title table 32 at a time and packed into the list in one step.
-// This file alone is compiled for AVX-512.
+// Title case of blocks of ASCII and two-byte characters for processors with AVX-512 (BW, VL and
+// VBMI2). The block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers; the
+// characters of one group of 128 are looked up in the title table 32 at a time and packed into
+// the list in one step. This file alone is compiled for AVX-512.
 
 // GCC 12's AVX-512 intrinsics start some results from a vector left undefined on purpose, and
 // then warn that it may be used so (mended in GCC 13).
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
+
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
 
 #include "avx2_vector.hpp"
 #include "case_kernel.hpp"
@@ -15,62 +21,125 @@
 namespace text_case::detail::simd {
 namespace {
 
-struct avx512 : avx2 {
-    static constexpr bool can_look_up_title = true;
+using lanes = __m512i;  // 32 lanes of 16 bits, one for each byte of a block
 
-    // Lists, in order, the title case of the characters that end at the bytes marked in `ends`.
-    // Each is in the 16-bit lane of its last byte (`index_low` and `index_high`, as widen_low and
-    // widen_high make them) as its index into `table`: the character, plus 0x800 at the start of
-    // a word. Every character is ASCII or of the group of 128 characters numbered `group`.
-    // Writes 32 characters, of which the first `ends` count are the list's; returns that count.
-    static std::size_t list_title(const char16_t* table, unsigned group, vector index_low,
-                                  vector index_high, std::uint32_t ends, char32_t* out) {
-        const __m512i index = _mm512_inserti64x4(
-            _mm512_castsi256_si512(_mm256_permute2x128_si256(index_low, index_high, 0x20)),
-            _mm256_permute2x128_si256(index_low, index_high, 0x31), 1);
-        const __m512i characters = _mm512_and_si512(index, _mm512_set1_epi16(0x7FF));
-        const __mmask32 starts = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x800));
+lanes splat(int value) { return _mm512_set1_epi16(static_cast<short>(value)); }
 
-        // A group's 128 entries are four vectors; the permutes take the low six bits of each
-        // lane, and bit 6 chooses between the two pairs.
-        const __mmask32 second_pair = _mm512_test_epi16_mask(index, _mm512_set1_epi16(0x40));
-        const auto look_up = [&](const char16_t* entries) {
-            const auto at = [entries](std::size_t offset) {
-                return _mm512_loadu_si512(entries + offset);
-            };
-            return _mm512_mask_blend_epi16(second_pair,
-                                           _mm512_permutex2var_epi16(at(0), index, at(32)),
-                                           _mm512_permutex2var_epi16(at(64), index, at(96)));
+__mmask32 in_range(lanes values, int first, int last) {
+    return _mm512_cmple_epu16_mask(_mm512_sub_epi16(values, splat(first)), splat(last - first));
+}
+
+// Each lane takes the value of the lane before it; the first becomes zero.
+lanes shift_in_lane(lanes values) {
+    constexpr std::uint32_t all_but_first = 0xFFFFFFFEU;
+    const lanes from_before =
+        _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
+                         11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0);
+    return _mm512_maskz_permutexvar_epi16(all_but_first, from_before, values);
+}
+
+// The title case of each lane's index into the title table (the character, plus 0x800 at the start
+// of a word), where every character is ASCII or of the group of 128 numbered `group`. A group's
+// 128 entries are four vectors; the permutes take the low six bits of each lane, and bit 6
+// chooses between the two pairs.
+lanes look_up_title(lanes index, unsigned group) {
+    const char16_t* const table = title_case_table.mapped;
+    const lanes characters = _mm512_and_si512(index, splat(0x7FF));
+    const __mmask32 starts = _mm512_test_epi16_mask(index, splat(0x800));
+    const __mmask32 second_pair = _mm512_test_epi16_mask(index, splat(0x40));
+    const auto look_up = [&](const char16_t* entries) {
+        const auto at = [entries](std::size_t offset) {
+            return _mm512_loadu_si512(entries + offset);
         };
-        const char16_t* const entries = table + std::size_t{128} * group;
-        const __m512i two_byte =
-            _mm512_mask_blend_epi16(starts, look_up(entries), look_up(entries + 0x800));
+        return _mm512_mask_blend_epi16(second_pair, _mm512_permutex2var_epi16(at(0), index, at(32)),
+                                       _mm512_permutex2var_epi16(at(64), index, at(96)));
+    };
+    const char16_t* const entries = table + std::size_t{128} * group;
+    const lanes two_byte =
+        _mm512_mask_blend_epi16(starts, look_up(entries), look_up(entries + 0x800));
 
-        // ASCII: a letter of the case the word's place does not want flips bit 0x20.
-        const auto in_range = [&characters](int first, int last) {
-            return _mm512_cmple_epu16_mask(
-                _mm512_sub_epi16(characters, _mm512_set1_epi16(static_cast<short>(first))),
-                _mm512_set1_epi16(static_cast<short>(last - first)));
-        };
-        const __mmask32 flips = (starts & in_range('a', 'z')) | (~starts & in_range('A', 'Z'));
-        const __m512i ascii = _mm512_mask_mov_epi16(
-            characters, flips, _mm512_xor_si512(characters, _mm512_set1_epi16(0x20)));
-        const __m512i mapped = _mm512_mask_mov_epi16(
-            two_byte, _mm512_cmplt_epu16_mask(characters, _mm512_set1_epi16(0x80)), ascii);
+    // ASCII: a letter of the case that the word's place does not want flips bit 0x20.
+    const __mmask32 flips =
+        (starts & in_range(characters, 'a', 'z')) | (~starts & in_range(characters, 'A', 'Z'));
+    const lanes ascii =
+        _mm512_mask_mov_epi16(characters, flips, _mm512_xor_si512(characters, splat(0x20)));
+    return _mm512_mask_mov_epi16(two_byte, _mm512_cmplt_epu16_mask(characters, splat(0x80)), ascii);
+}
 
-        const __m512i packed = _mm512_maskz_compress_epi16(ends, mapped);
-        _mm512_storeu_si512(out, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(packed)));
-        _mm512_storeu_si512(out + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(packed, 1)));
-        return static_cast<std::size_t>(__builtin_popcount(ends));
+// Writes the lanes marked in `marks`, in order, as 32 characters, of which the first as many as
+// there are marks are the list's; returns that many.
+std::size_t list_marked(lanes values, std::uint32_t marks, char32_t* out) {
+    const lanes packed = _mm512_maskz_compress_epi16(marks, values);
+    _mm512_storeu_si512(out, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(packed)));
+    _mm512_storeu_si512(out + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(packed, 1)));
+    return static_cast<std::size_t>(__builtin_popcount(marks));
+}
+
+// The same work as title_words of the other instruction sets, block for block: see there.
+std::size_t title_words_avx512(const char* at, const char* limit, const char* end, bool& upper,
+                               char32_t* chars, std::size_t& listed) noexcept {
+    constexpr std::ptrdiff_t width = 32;
+    const char* const start = at;
+    listed = 0;
+    while (at < limit && end - at >= width) {
+        const lanes bytes =
+            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
+        const std::uint32_t non_ascii = _mm512_cmpge_epu16_mask(bytes, splat(0x80));
+        const std::uint32_t leads = in_range(bytes, 0xC2, 0xDF);
+        const std::uint32_t continuations = in_range(bytes, 0x80, 0xBF);
+        const unsigned usable = whole_two_byte_prefix<avx2>(non_ascii, leads, continuations);
+        if (usable == 0) {
+            break;
+        }
+        const std::uint32_t ends = (~non_ascii | continuations) & first_bytes<avx2>(usable);
+
+        // In each lane: the byte of an ASCII character, the character a continuation byte ends.
+        const lanes previous = shift_in_lane(bytes);
+        const lanes values = _mm512_mask_mov_epi16(
+            bytes, continuations,
+            _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(previous, splat(0x1F)), 6),
+                            _mm512_and_si512(bytes, splat(0x3F))));
+        std::uint32_t separators = in_range(values, '\t', '\r') |
+                                   _mm512_cmpeq_epi16_mask(values, splat(' ')) |
+                                   _mm512_cmpeq_epi16_mask(values, splat('-'));
+        for (const std::int16_t separator : two_byte_separators.items) {
+            separators |= _mm512_cmpeq_epi16_mask(values, splat(separator));
+        }
+        const std::uint32_t starts =
+            (~(leads | continuations) & separators << 1U) | (continuations & separators << 2U) |
+            (upper && (non_ascii & 1U) == 0 ? 1U : 0U) | (upper && (leads & 1U) != 0 ? 2U : 0U);
+        const lanes index =
+            _mm512_mask_mov_epi16(values, starts, _mm512_or_si512(values, splat(0x800)));
+
+        // Where every two-byte character is of one group of 128, the whole block is looked up
+        // at once; otherwise one character at a time.
+        const unsigned first_lead =
+            leads == 0 ? 0xC0U : static_cast<unsigned char>(at[__builtin_ctz(leads)]);
+        const std::uint32_t other_groups =
+            _mm512_mask_cmpneq_epi16_mask(leads, _mm512_and_si512(bytes, splat(0xFE)),
+                                          splat(static_cast<int>(first_lead & 0xFEU))) &
+            first_bytes<avx2>(usable);
+        if (other_groups == 0) {
+            listed +=
+                list_marked(look_up_title(index, (first_lead & 0x1FU) >> 1U), ends, chars + listed);
+        } else {
+            alignas(64) std::uint16_t indexes[width];  // NOLINT(*-avoid-c-arrays)
+            _mm512_store_si512(indexes, index);
+            for (std::uint32_t left = ends; left != 0; left &= left - 1) {
+                chars[listed++] = title_case_table.mapped[indexes[__builtin_ctz(left)]];
+            }
+        }
+        upper = ((separators & ends) >> (usable - 1) & 1U) != 0;
+        at += usable;
     }
-};
+    return static_cast<std::size_t>(at - start);
+}
 
 }  // namespace
 
-// Upper and lower case keep the AVX2 kernels, which run faster than the same code built for
-// AVX-512 here.
-extern const title_kernel avx512_title;
-const title_kernel avx512_title{title_ascii<avx512>, title_words<avx512>, narrow_ascii<avx512>,
-                                encode_words<avx512>};
+// The other title kernels, and upper and lower case, are those of AVX2, which run faster than
+// the same code built for AVX-512 here.
+extern const title_words_kernel avx512_title_words;
+const title_words_kernel avx512_title_words = title_words_avx512;
 
 }  // namespace text_case::detail::simd

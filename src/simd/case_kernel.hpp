@@ -285,27 +285,37 @@ template <class V>
     return usable;
 }
 
-// A block of ASCII and three-byte characters that the mapping leaves alone: the block with its
-// ASCII letters mapped, and a bit at each of those that changes.
+// How far a block of ASCII and three-byte characters runs that the mapping leaves alone, but for
+// its ASCII letters: those are marked in `changes`.
+struct three_byte_extent {
+    unsigned usable;
+    std::uint32_t changes;
+};
+
 template <class V, class Case>
-[[gnu::always_inline]] inline mapped_block<V> ascii_mapped(typename V::vector bytes,
-                                                           unsigned usable) noexcept {
-    const typename V::vector changing_ascii =
+[[gnu::always_inline]] inline std::uint32_t changing_ascii(typename V::vector bytes) noexcept {
+    return V::high_bits(
+        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii));
+}
+
+// The block with its ASCII letters mapped: the rest of such a block stays as it is.
+template <class V, class Case>
+[[gnu::always_inline]] inline typename V::vector ascii_mapped(typename V::vector bytes) noexcept {
+    const typename V::vector changing =
         V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
-    return {V::bit_xor(bytes, V::bit_and(changing_ascii, V::splat8(0x20))), usable,
-            V::high_bits(changing_ascii)};
+    return V::bit_xor(bytes, V::bit_and(changing, V::splat8(0x20)));
 }
 
 // A block of ASCII and three-byte characters of those leads.
 template <class V, class Case>
-[[gnu::noinline]] mapped_block<V> caseless_three_byte_block(const char* at) noexcept {
+[[gnu::always_inline]] inline three_byte_extent caseless_three_byte_block(const char* at) noexcept {
     const typename V::vector bytes = V::load(at);
     const std::uint32_t leads = V::high_bits(
         V::bit_or(V::bit_or(V::in_range_u8(bytes, 0xE3, 0xE9), V::in_range_u8(bytes, 0xEB, 0xEC)),
                   V::equal8(bytes, V::splat8(0xEE))));
     const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
-    return ascii_mapped<V, Case>(
-        bytes, whole_three_byte_prefix<V>(V::high_bits(bytes), leads, continuations));
+    return {whole_three_byte_prefix<V>(V::high_bits(bytes), leads, continuations),
+            changing_ascii<V, Case>(bytes)};
 }
 
 // A stretch of three-byte characters that a mapping leaves alone, held as value - 0x8000 so that
@@ -393,7 +403,8 @@ template <class Case>
 
 // A block of ASCII and three-byte characters of any lead, as far as they lie in those stretches.
 template <class V, class Case>
-[[gnu::noinline]] mapped_block<V> unchanged_three_byte_block(const char* at) noexcept {
+[[gnu::always_inline]] inline three_byte_extent unchanged_three_byte_block(
+    const char* at) noexcept {
     using vector = typename V::vector;
     const vector bytes = V::load(at);
     const std::uint32_t leads = V::high_bits(V::in_range_u8(bytes, 0xE0, 0xEF));
@@ -428,17 +439,17 @@ template <class V, class Case>
     if (uncovered != 0) {
         usable = count_trailing_zeros<V>(uncovered) - 2;  // at its lead
     }
-    return ascii_mapped<V, Case>(bytes, usable);
+    return {usable, changing_ascii<V, Case>(bytes)};
 }
 
-// A block as the two-byte kernel maps it or, where that cannot start, as one of three-byte
-// characters: of the caseless leads, which the bytes alone show, else of those stretches.
+// Where the two-byte kernel cannot start a block: how far it runs as one of three-byte characters,
+// of the caseless leads, which the bytes alone show, else of those stretches. Apart from the
+// loops, so that they keep their vectors in registers.
 template <class V, class Case>
-[[gnu::always_inline]] inline mapped_block<V> any_block(const char* at) noexcept {
-    const mapped_block<V> block = map_block<V, Case>(at);
+[[gnu::noinline]] three_byte_extent three_byte_block(const char* at) noexcept {
     const auto lead = static_cast<unsigned char>(*at);
-    if (block.usable != 0 || lead < 0xE0 || lead > 0xEF) {
-        return block;
+    if (lead < 0xE0 || lead > 0xEF) {
+        return {0, 0};
     }
     if (caseless_three_byte_lead(lead)) {
         return caseless_three_byte_block<V, Case>(at);
@@ -447,38 +458,77 @@ template <class V, class Case>
     // (a Greek letter with accents, a broken sequence) the work would be wasted.
     if (!in_unchanged_stretch<Case>(lead, static_cast<unsigned char>(at[1]),
                                     static_cast<unsigned char>(at[2]))) {
-        return block;
+        return {0, 0};
     }
     return unchanged_three_byte_block<V, Case>(at);
 }
 
+// Both loops go block after block through the two-byte kernel, which the compiler keeps in
+// registers; only where it cannot start do they leave the inner loop for three-byte blocks.
+template <class V>
+[[gnu::always_inline]] inline bool block_left(const char* at, const char* limit,
+                                              const char* end) noexcept {
+    return at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width);
+}
+
 template <class V, class Case>
 stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
-    while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
-        const mapped_block<V> block = any_block<V, Case>(at);
-        const unsigned first_change = count_trailing_zeros<V>(block.changes);
-        if (first_change < block.usable) {
+    while (block_left<V>(at, limit, end)) {
+        three_byte_extent extent{0, 0};
+        for (; block_left<V>(at, limit, end); at += extent.usable) {
+            const mapped_block<V> block = map_block<V, Case>(at);
+            extent = {block.usable, block.changes};
+            if (extent.usable == 0) {
+                extent = three_byte_block<V, Case>(at);
+                break;
+            }
+            const unsigned first_change = count_trailing_zeros<V>(extent.changes);
+            if (first_change < extent.usable) {
+                return {at + first_change, false};
+            }
+        }
+        if (!block_left<V>(at, limit, end)) {
+            break;
+        }
+        const unsigned first_change = count_trailing_zeros<V>(extent.changes);
+        if (first_change < extent.usable) {
             return {at + first_change, false};
         }
-        if (block.usable == 0) {
+        if (extent.usable == 0) {
             return {at, true};
         }
-        at += block.usable;
+        at += extent.usable;
     }
     return {at, false};
 }
 
 template <class V, class Case>
 stop map(const char* at, const char* limit, const char* end, char*& out) noexcept {
-    while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
-        const mapped_block<V> block = any_block<V, Case>(at);
-        if (block.usable == 0) {
+    char* written = out;  // a local, which the stores below cannot be taken to change
+    while (block_left<V>(at, limit, end)) {
+        for (; block_left<V>(at, limit, end);) {
+            const mapped_block<V> block = map_block<V, Case>(at);
+            if (block.usable == 0) {
+                break;
+            }
+            // All of a block is stored; what lies past `usable` is written again later.
+            V::store(written, block.bytes);
+            at += block.usable;
+            written += block.usable;
+        }
+        if (!block_left<V>(at, limit, end)) {
+            break;
+        }
+        const three_byte_extent extent = three_byte_block<V, Case>(at);
+        if (extent.usable == 0) {
+            out = written;
             return {at, true};
         }
-        V::store(out, block.bytes);  // all of it; what lies past `usable` is written again later
-        at += block.usable;
-        out += block.usable;
+        V::store(written, ascii_mapped<V, Case>(V::load(at)));
+        at += extent.usable;
+        written += extent.usable;
     }
+    out = written;
     return {at, false};
 }
 
@@ -588,29 +638,9 @@ std::size_t title_words(const char* at, const char* limit, const char* end, bool
             return V::bit_or(values, V::shift_left16(V::bit_and(starts16, V::splat16(0x08)), 8));
         };
 
-        const vector index_low = index(low, V::widen_low(starts));
-        const vector index_high = index(high, V::widen_high(starts));
-        if constexpr (V::can_look_up_title) {
-            // Where every two-byte character is of one group of 128, the vectors look the whole
-            // block up in that group's part of the table.
-            const unsigned first_lead =
-                leads == 0 ? 0xC0U : static_cast<unsigned char>(at[count_trailing_zeros<V>(leads)]);
-            const std::uint32_t other_groups =
-                V::high_bits(
-                    V::bit_andnot(V::equal8(V::bit_and(bytes, V::splat8(0xFE)),
-                                            V::splat8(static_cast<int>(first_lead & 0xFEU))),
-                                  is_lead)) &
-                first_bytes<V>(usable);
-            if (other_groups == 0) {
-                listed += V::list_title(title_case_table.mapped, (first_lead & 0x1FU) >> 1U,
-                                        index_low, index_high, ends, chars + listed);
-                upper = (separator_ends >> (usable - 1) & 1U) != 0;
-                at += usable;
-                continue;
-            }
-        }
         alignas(32) std::uint16_t lanes[V::width];  // NOLINT(*-avoid-c-arrays)
-        V::store_lanes16(lanes, index_low, index_high);
+        V::store_lanes16(lanes, index(low, V::widen_low(starts)),
+                         index(high, V::widen_high(starts)));
         for (std::uint32_t left = ends; left != 0; left &= left - 1) {
             chars[listed++] = title_case_table.mapped[lanes[count_trailing_zeros<V>(left)]];
         }

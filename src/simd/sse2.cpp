@@ -49,8 +49,6 @@ struct sse2 {
         return true;
     }
     // The 16-bit lanes of `low` and `high` (as widen_low and widen_high make them), in order.
-    // No table lookups across lanes: title case lists characters one at a time.
-    static constexpr bool can_look_up_title = false;
     static void store_lanes16(std::uint16_t* out, vector low, vector high) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
