@@ -135,11 +135,63 @@ std::size_t title_words_avx512(const char* at, const char* limit, const char* en
     return static_cast<std::size_t>(at - start);
 }
 
+// The same work as title_ascii of the other instruction sets: see there.
+std::size_t title_ascii_avx512(const char* at, const char* limit, const char* end, bool& upper,
+                               char32_t* chars) noexcept {
+    constexpr std::ptrdiff_t width = 32;
+    bool upper_next = upper;  // a local, which the stores below cannot be taken to change
+    std::size_t taken = 0;
+    while (at + taken < limit && end - (at + taken) >= width) {
+        const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + taken));
+        if (_mm256_movemask_epi8(bytes) != 0) {
+            break;
+        }
+        const auto in_byte_range = [bytes](int first, int last) {
+            return _mm256_cmple_epu8_mask(
+                _mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(first))),
+                _mm256_set1_epi8(static_cast<char>(last - first)));
+        };
+        const std::uint32_t separators =
+            in_byte_range('\t', '\r') | in_byte_range(' ', ' ') | in_byte_range('-', '-');
+        const std::uint32_t starts = separators << 1U | (upper_next ? 1U : 0U);
+        const std::uint32_t flips =
+            (starts & in_byte_range('a', 'z')) | (~starts & in_byte_range('A', 'Z'));
+        const __m256i converted =
+            _mm256_mask_mov_epi8(bytes, flips, _mm256_xor_si256(bytes, _mm256_set1_epi8(0x20)));
+        _mm512_storeu_si512(chars + taken, _mm512_cvtepu8_epi32(_mm256_castsi256_si128(converted)));
+        _mm512_storeu_si512(chars + taken + 16,
+                            _mm512_cvtepu8_epi32(_mm256_extracti128_si256(converted, 1)));
+        upper_next = (separators >> 31U) != 0;
+        taken += width;
+    }
+    upper = upper_next;
+    return taken;
+}
+
+// The same work as narrow_ascii of the other instruction sets: whole blocks of 32 characters of
+// the list, while all are ASCII.
+std::size_t narrow_ascii_avx512(const char32_t* chars, std::size_t count, char* out) noexcept {
+    constexpr std::size_t width = 32;
+    std::size_t done = 0;
+    while (count - done >= width) {
+        const __m512i first = _mm512_loadu_si512(chars + done);
+        const __m512i second = _mm512_loadu_si512(chars + done + 16);
+        if (_mm512_test_epi32_mask(_mm512_or_si512(first, second), _mm512_set1_epi32(~0x7F)) != 0) {
+            break;
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm512_cvtepi32_epi8(first));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 16), _mm512_cvtepi32_epi8(second));
+        done += width;
+    }
+    return done;
+}
+
 }  // namespace
 
-// The other title kernels, and upper and lower case, are those of AVX2, which run faster than
-// the same code built for AVX-512 here.
-extern const title_words_kernel avx512_title_words;
-const title_words_kernel avx512_title_words = title_words_avx512;
+// The other kernels, upper and lower case, are those of AVX2, which run faster than the same
+// code built for AVX-512 here.
+extern const title_kernel avx512_title;
+const title_kernel avx512_title{title_ascii_avx512, title_words_avx512, narrow_ascii_avx512,
+                                nullptr};
 
 }  // namespace text_case::detail::simd

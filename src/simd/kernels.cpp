@@ -10,16 +10,17 @@ namespace text_case::detail::simd {
 
 extern const kernels sse2_kernels;  // every x86-64 processor runs these
 extern const kernels avx2_kernels;
-extern const title_words_kernel avx512_title_words;
+extern const title_kernel avx512_title;
 
 std::span<const kernels> available() noexcept {
-    // The AVX-512 set differs from the AVX2 one in title case's blocks of words alone.
+    // The AVX-512 set differs from the AVX2 one in title case alone, and there it encodes the
+    // list as AVX2 does.
     static const std::array<kernels, 3> sets{
         sse2_kernels, avx2_kernels,
         kernels{"avx512",
                 avx2_kernels.upper,
                 avx2_kernels.lower,
-                {avx2_kernels.title.ascii, avx512_title_words, avx2_kernels.title.narrow,
+                {avx512_title.ascii, avx512_title.words, avx512_title.narrow,
                  avx2_kernels.title.encode_words}}};
     static const std::size_t count = [] {
         if (!__builtin_cpu_supports("avx2")) {

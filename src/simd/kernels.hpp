@@ -29,10 +29,6 @@ struct case_kernel {
     stop (*map)(const char* at, const char* limit, const char* end, char*& out) noexcept;
 };
 
-using title_words_kernel = std::size_t (*)(const char* at, const char* limit, const char* end,
-                                           bool& upper, char32_t* chars,
-                                           std::size_t& listed) noexcept;
-
 // Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII and
 // its blocks of ASCII and two-byte characters.
 struct title_kernel {
@@ -42,7 +38,8 @@ struct title_kernel {
                          char32_t* chars) noexcept;
     // The same for blocks of ASCII and two-byte characters, the text of most alphabets; returns
     // how many bytes it took and sets `listed` to how many characters it listed.
-    title_words_kernel words;
+    std::size_t (*words)(const char* at, const char* limit, const char* end, bool& upper,
+                         char32_t* chars, std::size_t& listed) noexcept;
     // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
     std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;
     // Encodes characters below U+0800, eight at a time, into `out`, which it advances; returns
