@@ -474,22 +474,21 @@ template <class V>
 template <class V, class Case>
 stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
     while (block_left<V>(at, limit, end)) {
-        three_byte_extent extent{0, 0};
-        for (; block_left<V>(at, limit, end); at += extent.usable) {
+        for (; block_left<V>(at, limit, end);) {
             const mapped_block<V> block = map_block<V, Case>(at);
-            extent = {block.usable, block.changes};
-            if (extent.usable == 0) {
-                extent = three_byte_block<V, Case>(at);
-                break;
-            }
-            const unsigned first_change = count_trailing_zeros<V>(extent.changes);
-            if (first_change < extent.usable) {
+            const unsigned first_change = count_trailing_zeros<V>(block.changes);
+            if (first_change < block.usable) {
                 return {at + first_change, false};
             }
+            if (block.usable == 0) {
+                break;
+            }
+            at += block.usable;
         }
         if (!block_left<V>(at, limit, end)) {
             break;
         }
+        const three_byte_extent extent = three_byte_block<V, Case>(at);
         const unsigned first_change = count_trailing_zeros<V>(extent.changes);
         if (first_change < extent.usable) {
             return {at + first_change, false};
