@@ -51,7 +51,7 @@ private:
     static constexpr std::ptrdiff_t longest_stretch = 4096;
 
     const char* after(simd::stop stopped) noexcept {
-        if (stopped.blocked && !simd::retrying_at_once()) {
+        if (stopped.blocked && !retry_at_once_) {
             retry_at_ = stopped.at + stretch_;
             stretch_ = std::min(2 * stretch_, longest_stretch);
         } else {
@@ -61,6 +61,7 @@ private:
     }
 
     const simd::case_kernel* kernel_ = nullptr;
+    bool retry_at_once_ = simd::retrying_at_once();
     const char* retry_at_ = nullptr;
     std::ptrdiff_t stretch_ = first_stretch;
 };
