@@ -3,8 +3,9 @@
 // A kernel maps blocks of 16 or 32 bytes at once, as long as a block holds only ASCII and
 // two-byte characters whose mappings are covered by a few ranges of constant offset (Latin-1,
 // Greek, Cyrillic, Armenian, and the long stretches that do not change), or only ASCII and
-// three-byte characters of scripts without case (CJK, kana, Hangul). At anything else it stops
-// and the portable code goes on, one character at a time.
+// three-byte characters that the mapping leaves alone (CJK, kana, Hangul, punctuation, Georgian,
+// the Indic scripts). At anything else it stops and the portable code goes on, one character at
+// a time. The sets are SSE2, AVX2, and AVX-512, which differs from AVX2 in title case alone.
 #pragma once
 
 #include <cstddef>
