@@ -1,6 +1,6 @@
-// Title case of blocks of ASCII and two-byte characters for processors with AVX-512 (BW, VL and
-// VBMI2). The block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers; the
-// characters of one group of 128 are looked up in the title table 32 at a time and packed into
+// Title case of blocks of ASCII and two-byte characters for processors with AVX-512 (BW, VL, VBMI
+// and VBMI2). The block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers;
+// the characters of one group of 128 are looked up in the title table 32 at a time and packed into
 // the list in one step. This file alone is compiled for AVX-512.
 
 // GCC 12's AVX-512 intrinsics start some results from a vector left undefined on purpose, and
@@ -135,6 +135,28 @@ std::size_t title_words_avx512(const char* at, const char* limit, const char* en
     return static_cast<std::size_t>(at - start);
 }
 
+// For each ASCII byte, what title case needs to know of it: bit 7 set for a separator (tab to
+// carriage return, space, hyphen-minus), bit 6 for a small letter, bit 5 for a capital; and the
+// byte with the case of a letter swapped. Read by byte permutes, which need no constants in
+// registers beside these tables.
+struct ascii_tables {
+    alignas(64) unsigned char classes[128];  // NOLINT(*-avoid-c-arrays)
+    alignas(64) unsigned char swapped[128];  // NOLINT(*-avoid-c-arrays)
+};
+
+inline constexpr ascii_tables title_ascii_tables = [] {
+    ascii_tables tables{};
+    for (unsigned byte = 0; byte < 128; ++byte) {
+        const bool separator = (byte >= '\t' && byte <= '\r') || byte == ' ' || byte == '-';
+        const bool small = byte >= 'a' && byte <= 'z';
+        const bool capital = byte >= 'A' && byte <= 'Z';
+        tables.classes[byte] = static_cast<unsigned char>(
+            (separator ? 0x80U : 0U) | (small ? 0x40U : 0U) | (capital ? 0x20U : 0U));
+        tables.swapped[byte] = static_cast<unsigned char>(small || capital ? byte ^ 0x20U : byte);
+    }
+    return tables;
+}();
+
 // Title case of 64 bytes of ASCII into 64 characters; false, and nothing written, if they are
 // not all ASCII. A byte starts a word when the byte before it is a separator.
 bool title_ascii_64(const char* at, bool& upper, char32_t* chars) noexcept {
@@ -142,18 +164,19 @@ bool title_ascii_64(const char* at, bool& upper, char32_t* chars) noexcept {
     if (_mm512_movepi8_mask(bytes) != 0) {
         return false;
     }
-    const auto in_byte_range = [bytes](int first, int last) {
-        return _mm512_cmple_epu8_mask(
-            _mm512_sub_epi8(bytes, _mm512_set1_epi8(static_cast<char>(first))),
-            _mm512_set1_epi8(static_cast<char>(last - first)));
+    const auto look_up = [bytes](const unsigned char* table) {
+        return _mm512_permutex2var_epi8(_mm512_load_si512(table), bytes,
+                                        _mm512_load_si512(table + 64));
     };
-    const std::uint64_t separators =
-        in_byte_range('\t', '\r') | in_byte_range(' ', ' ') | in_byte_range('-', '-');
+    const __m512i classes = look_up(title_ascii_tables.classes);
+    const __m512i shifted = _mm512_add_epi8(classes, classes);
+    const std::uint64_t separators = _mm512_movepi8_mask(classes);
+    const std::uint64_t small = _mm512_movepi8_mask(shifted);
+    const std::uint64_t capital = _mm512_movepi8_mask(_mm512_add_epi8(shifted, shifted));
     const std::uint64_t starts = separators << 1U | (upper ? 1U : 0U);
-    const std::uint64_t flips =
-        (starts & in_byte_range('a', 'z')) | (~starts & in_byte_range('A', 'Z'));
+    const std::uint64_t flips = (starts & small) | (~starts & capital);
     const __m512i converted =
-        _mm512_mask_mov_epi8(bytes, flips, _mm512_xor_si512(bytes, _mm512_set1_epi8(0x20)));
+        _mm512_mask_mov_epi8(bytes, flips, look_up(title_ascii_tables.swapped));
     _mm512_storeu_si512(chars, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(converted)));
     _mm512_storeu_si512(chars + 16, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 1)));
     _mm512_storeu_si512(chars + 32, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 2)));

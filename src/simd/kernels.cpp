@@ -26,9 +26,9 @@ std::span<const kernels> available() noexcept {
         if (!__builtin_cpu_supports("avx2")) {
             return 1;
         }
-        const bool avx512 = __builtin_cpu_supports("avx512bw") &&
-                            __builtin_cpu_supports("avx512vl") &&
-                            __builtin_cpu_supports("avx512vbmi2");
+        const bool avx512 =
+            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
+            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
         return avx512 ? 3 : 2;
     }();
     return {sets.data(), count};
