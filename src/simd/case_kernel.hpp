@@ -30,6 +30,24 @@ struct offset_ranges_table {
     offset_range items[count];  // NOLINT(*-avoid-c-arrays)
 };
 
+// Where a new stretch of `length` characters goes among the longest kept so far: the place of the
+// shortest one kept, if the new one is longer; none (`count`) otherwise.
+template <std::size_t count>
+constexpr std::size_t place_among_longest(std::array<std::size_t, count>& lengths,
+                                          std::size_t length) {
+    std::size_t shortest = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (lengths[i] < lengths[shortest]) {
+            shortest = i;
+        }
+    }
+    if (length <= lengths[shortest]) {
+        return count;
+    }
+    lengths[shortest] = length;
+    return shortest;
+}
+
 // The longest such stretches of a mapping among the characters from `first_character` to
 // `last_character`. Places left over hold an empty range, which no character is in.
 template <char32_t (*map)(char32_t), std::size_t count>
@@ -53,18 +71,9 @@ constexpr offset_ranges_table<count> longest_offset_ranges(char32_t first_charac
                offset_of(c + 1) == offset_of(first)) {
             ++c;
         }
-        // Keep the longest: the new stretch takes the place of the shortest one kept, if longer.
-        std::size_t shortest = 0;
-        for (std::size_t i = 1; i < count; ++i) {
-            if (lengths[i] < lengths[shortest]) {
-                shortest = i;
-            }
-        }
-        if (c - first + 1 > lengths[shortest]) {
-            lengths[shortest] = c - first + 1;
-            chosen.items[shortest] = {static_cast<std::int16_t>(first),
-                                      static_cast<std::int16_t>(c),
-                                      static_cast<std::int16_t>(offset_of(first))};
+        if (const std::size_t place = place_among_longest(lengths, c - first + 1); place < count) {
+            chosen.items[place] = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(c),
+                                   static_cast<std::int16_t>(offset_of(first))};
         }
     }
     return chosen;
@@ -367,15 +376,9 @@ constexpr unchanged_ranges_table longest_unchanged_ranges() {
             c = next(c);
         } while (c < 0x10000 && unchanged(c));
         const char32_t last = c - 1;
-        std::size_t shortest = 0;
-        for (std::size_t i = 1; i < unchanged_ranges_per_case; ++i) {
-            if (lengths[i] < lengths[shortest]) {
-                shortest = i;
-            }
-        }
-        if (last - first + 1 > lengths[shortest]) {
-            lengths[shortest] = last - first + 1;
-            chosen.items[shortest] = {below_top_bit(first), below_top_bit(last)};
+        if (const std::size_t place = place_among_longest(lengths, last - first + 1);
+            place < unchanged_ranges_per_case) {
+            chosen.items[place] = {below_top_bit(first), below_top_bit(last)};
         }
     }
     return chosen;
