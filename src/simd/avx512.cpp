@@ -157,10 +157,17 @@ inline constexpr ascii_tables title_ascii_tables = [] {
     return tables;
 }();
 
-// Title case of 64 bytes of ASCII into 64 characters; false, and nothing written, if they are
-// not all ASCII. A byte starts a word when the byte before it is a separator.
-bool title_ascii_64(const char* at, bool& upper, char32_t* chars) noexcept {
-    const __m512i bytes = _mm512_loadu_si512(at);
+// Title case of a block of `width` bytes of ASCII, 64 or 32, into as many characters; false, and
+// nothing written, if they are not all ASCII. A byte starts a word when the byte before it is a
+// separator. A block of 32 is read into the low half of the vector, the rest left zero: bytes
+// of no class, which nothing converts.
+template <unsigned width>
+bool title_ascii_block(const char* at, bool& upper, char32_t* chars) noexcept {
+    static_assert(width == 64 || width == 32);
+    const __m512i bytes =
+        width == 64
+            ? _mm512_loadu_si512(at)
+            : _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
     if (_mm512_movepi8_mask(bytes) != 0) {
         return false;
     }
@@ -179,33 +186,13 @@ bool title_ascii_64(const char* at, bool& upper, char32_t* chars) noexcept {
         _mm512_mask_mov_epi8(bytes, flips, look_up(title_ascii_tables.swapped));
     _mm512_storeu_si512(chars, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(converted)));
     _mm512_storeu_si512(chars + 16, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 1)));
-    _mm512_storeu_si512(chars + 32, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 2)));
-    _mm512_storeu_si512(chars + 48, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 3)));
-    upper = (separators >> 63U) != 0;
-    return true;
-}
-
-// The same for 32 bytes.
-bool title_ascii_32(const char* at, bool& upper, char32_t* chars) noexcept {
-    const __m256i bytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
-    if (_mm256_movemask_epi8(bytes) != 0) {
-        return false;
+    if constexpr (width == 64) {
+        _mm512_storeu_si512(chars + 32,
+                            _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 2)));
+        _mm512_storeu_si512(chars + 48,
+                            _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 3)));
     }
-    const auto in_byte_range = [bytes](int first, int last) {
-        return _mm256_cmple_epu8_mask(
-            _mm256_sub_epi8(bytes, _mm256_set1_epi8(static_cast<char>(first))),
-            _mm256_set1_epi8(static_cast<char>(last - first)));
-    };
-    const std::uint32_t separators =
-        in_byte_range('\t', '\r') | in_byte_range(' ', ' ') | in_byte_range('-', '-');
-    const std::uint32_t starts = separators << 1U | (upper ? 1U : 0U);
-    const std::uint32_t flips =
-        (starts & in_byte_range('a', 'z')) | (~starts & in_byte_range('A', 'Z'));
-    const __m256i converted =
-        _mm256_mask_mov_epi8(bytes, flips, _mm256_xor_si256(bytes, _mm256_set1_epi8(0x20)));
-    _mm512_storeu_si512(chars, _mm512_cvtepu8_epi32(_mm256_castsi256_si128(converted)));
-    _mm512_storeu_si512(chars + 16, _mm512_cvtepu8_epi32(_mm256_extracti128_si256(converted, 1)));
-    upper = (separators >> 31U) != 0;
+    upper = (separators >> (width - 1) & 1U) != 0;
     return true;
 }
 
@@ -217,9 +204,9 @@ std::size_t title_ascii_avx512(const char* at, const char* limit, const char* en
     std::size_t taken = 0;
     while (at + taken < limit) {
         const std::ptrdiff_t left = end - (at + taken);
-        if (left >= 64 && title_ascii_64(at + taken, upper_next, chars + taken)) {
+        if (left >= 64 && title_ascii_block<64>(at + taken, upper_next, chars + taken)) {
             taken += 64;
-        } else if (left >= 32 && title_ascii_32(at + taken, upper_next, chars + taken)) {
+        } else if (left >= 32 && title_ascii_block<32>(at + taken, upper_next, chars + taken)) {
             taken += 32;
         } else {
             break;
