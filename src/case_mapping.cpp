@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -41,6 +42,14 @@ public:
             return at;
         }
         return after(kernel_->map(at, limit, end, out));
+    }
+
+    // Where the kernel may next be asked, if it rests at `at`; otherwise `at` itself.
+    [[nodiscard]] const char* rests_until(const char* at, const char* limit) const noexcept {
+        if (kernel_ == nullptr) {
+            return limit;
+        }
+        return at < retry_at_ ? std::min(retry_at_, limit) : at;
     }
 
 private:
@@ -132,51 +141,99 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
     return at;
 }
 
-// A malformed byte comes out as U+FFFD, which both mappings leave as it is.
-constexpr std::string_view replacement_bytes = "\xEF\xBF\xBD";
-static_assert(upper_case::map(utf8::replacement_character) == utf8::replacement_character &&
-              lower_case::map(utf8::replacement_character) == utf8::replacement_character);
+// The UTF-8 form of each two-byte character's mapping, one to three bytes, its length in the
+// fourth: all four are stored, and the fourth is written over next.
+using encoded_character = std::array<char, 4>;
 
-// Writes the mapping of what starts at `at`: up to eight ASCII bytes at once, otherwise one
-// character, a malformed byte as U+FFFD. Returns where the next character starts.
+template <class Case>
+constexpr std::array<encoded_character, 0x800> encoded_two_byte_mappings() {
+    std::array<encoded_character, 0x800> table{};
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        encoded_character& each = table[c];
+        each[3] =
+            static_cast<char>(utf8::encode(Case::two_byte.mapped[c], each.data()) - each.data());
+    }
+    return table;
+}
+
+template <class Case>
+inline constexpr std::array<encoded_character, 0x800> encoded_two_byte =
+    encoded_two_byte_mappings<Case>();
+
+// Maps every character of [at, stop) one at a time, each written as it is read: where the kernel
+// rests, runs between changes are short (many scripts mixed, malformed bytes), and finding a run
+// before copying it would read each byte twice. Returns where it stopped, at or just past `stop`.
+// Writes up to eight bytes past what it converts.
+template <class Case>
+const char* map_each(const char* at, const char* const stop, const char* const end,
+                     char*& out) noexcept {
+    char* written = out;
+    const auto put = [&written](const encoded_character& bytes) {
+        std::memcpy(written, bytes.data(), bytes.size());
+        written += bytes[3];
+    };
+    // A malformed byte comes out as U+FFFD, which both mappings leave as it is.
+    constexpr encoded_character replacement{'\xEF', '\xBF', '\xBD', 3};
+    static_assert(Case::map(utf8::replacement_character) == utf8::replacement_character);
+    while (at < stop) {
+        const auto lead = static_cast<unsigned char>(*at);
+        if (lead < 0x80U) {
+            if (static_cast<std::size_t>(end - at) >= ascii_words::width) {
+                const std::uint64_t word = ascii_words::load(at);
+                const std::size_t ascii = ascii_words::ascii_prefix(word);
+                ascii_words::store(
+                    ascii_words::flip_case(
+                        word, changing_ascii<Case>(word) & ascii_words::first_bytes(ascii)),
+                    written);
+                written += ascii;
+                at += ascii;
+            } else {
+                *written++ = static_cast<char>(Case::map(lead));
+                ++at;
+            }
+        } else if (lead < 0xE0U) {
+            // A two-byte character, or a malformed byte: a continuation, an overlong lead, or a
+            // lead with nothing to continue it.
+            const char32_t c = utf8::two_byte_character(at, end);
+            put(c != 0 ? encoded_two_byte<Case>[c] : replacement);
+            at += c != 0 ? 2 : 1;
+        } else if (lead < 0xF0U) {
+            const char32_t c = utf8::three_byte_character(at, end);
+            if (c == 0) {
+                put(replacement);
+                ++at;
+            } else if (Case::changing.may_change(c)) {
+                written = utf8::encode(Case::map(c), written);
+                at += 3;
+            } else {
+                std::memcpy(written, at, 3);
+                written += 3;
+                at += 3;
+            }
+        } else {
+            const utf8::decoded read = utf8::decode(at, end);
+            written = utf8::encode(Case::map(read.character), written);
+            at += read.length;
+        }
+    }
+    out = written;
+    return at;
+}
+
+// Writes the mapping of what starts at `at`: as far as the kernel takes it, or else one character
+// (up to eight ASCII bytes). Returns where the next character starts.
 template <class Case>
 const char* write_mapped(const char* at, const char* limit, const char* end, char*& out,
                          vector_path<Case>& vectors) noexcept {
     if (const char* const next = vectors.map(at, limit, end, out); next != at) {
         return next;
     }
-    const auto lead = static_cast<unsigned char>(*at);
-    if (lead < 0x80U && static_cast<std::size_t>(end - at) >= ascii_words::width) {
-        const std::uint64_t word = ascii_words::load(at);
-        const std::size_t ascii = ascii_words::ascii_prefix(word);
-        // All eight bytes are stored; those past the ASCII prefix are overwritten next.
-        ascii_words::store(ascii_words::flip_case(
-                               word, changing_ascii<Case>(word) & ascii_words::first_bytes(ascii)),
-                           out);
-        out += ascii;
-        return at + ascii;
-    }
-    if (const char32_t c = utf8::two_byte_character(at, end); c != 0) {
-        out = utf8::encode(Case::two_byte.mapped[c], out);
-        return at + 2;
-    }
-    const bool malformed = utf8::never_starts_a_character(lead);
-    const utf8::decoded read =
-        malformed ? utf8::decoded{utf8::replacement_character, 1, false} : utf8::decode(at, end);
-    if (!read.well_formed) {
-        // Bytes that never start a character often follow a broken one (the rest of a cut or
-        // overlong sequence): they are replaced here too, up to the slice's limit.
-        do {
-            out = std::copy(replacement_bytes.begin(), replacement_bytes.end(), out);
-            ++at;
-        } while (at < limit && utf8::never_starts_a_character(static_cast<unsigned char>(*at)));
-        return at;
-    }
-    out = utf8::encode(Case::map(read.character), out);
-    return at + read.length;
+    return map_each<Case>(at, at + 1, end, out);
 }
 
-// Every character mapped, a slice at a time; runs that the mapping leaves alone are copied whole.
+// Every character mapped, a slice at a time. Where a kernel serves the text, it maps what changes
+// and finds the runs that the mapping leaves alone, which are copied whole; where it rests, or
+// there is none, each character is mapped as it is read.
 template <class Case>
 void rewrite(const char* at, const char* const end, sink& out) {
     scratch room;
@@ -185,6 +242,10 @@ void rewrite(const char* at, const char* const end, sink& out) {
         const char* const limit = at + std::min<std::size_t>(slice_size, end - at);
         char* written = room.begin();
         while (at < limit) {
+            if (const char* const rest = vectors.rests_until(at, limit); rest != at) {
+                at = map_each<Case>(at, rest, end, written);
+                continue;
+            }
             at = write_mapped<Case>(at, limit, end, written, vectors);
             const char* const run_end =
                 unchanged_run<Case, malformed_bytes::replaced>(at, limit, end, vectors);
