@@ -141,6 +141,13 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
     return at;
 }
 
+// A three-byte sequence read as decode() reads it, without asking again what its lead is.
+inline utf8::decoded three_byte(const char* at, const char* end) noexcept {
+    const char32_t c = utf8::three_byte_character(at, end);
+    return c != 0 ? utf8::decoded{c, 3, true}
+                  : utf8::decoded{utf8::replacement_character, 1, false};
+}
+
 // The UTF-8 form of each two-byte character's mapping, one to three bytes, its length in the
 // fourth: all four are stored, and the fourth is written over next.
 using encoded_character = std::array<char, 4>;
@@ -197,22 +204,24 @@ const char* map_each(const char* at, const char* const stop, const char* const e
             const char32_t c = utf8::two_byte_character(at, end);
             put(c != 0 ? encoded_two_byte<Case>[c] : replacement);
             at += c != 0 ? 2 : 1;
-        } else if (lead < 0xF0U) {
-            const char32_t c = utf8::three_byte_character(at, end);
-            if (c == 0) {
-                put(replacement);
-                ++at;
-            } else if (Case::changing.may_change(c)) {
-                written = utf8::encode(Case::map(c), written);
-                at += 3;
-            } else {
-                std::memcpy(written, at, 3);
-                written += 3;
-                at += 3;
-            }
         } else {
-            const utf8::decoded read = utf8::decode(at, end);
-            written = utf8::encode(Case::map(read.character), written);
+            // Three and four bytes: CJK, kana, Indic scripts, punctuation, emoji. Most of them
+            // never change, and most that may change are left alone too: those are copied.
+            const utf8::decoded read = lead < 0xF0U ? three_byte(at, end) : utf8::decode(at, end);
+            const char32_t mapped = Case::changing.may_change(read.character)
+                                        ? Case::map(read.character)
+                                        : read.character;
+            if (!read.well_formed) {
+                put(replacement);
+            } else if (mapped == read.character) {
+                std::memcpy(written, at, 3);
+                if (read.length == 4) {
+                    written[3] = at[3];
+                }
+                written += read.length;
+            } else {
+                written = utf8::encode(mapped, written);
+            }
             at += read.length;
         }
     }
