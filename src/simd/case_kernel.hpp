@@ -467,7 +467,8 @@ template <class V, class Case>
 }
 
 // Both loops go block after block through the two-byte kernel, which the compiler keeps in
-// registers; only where it cannot start do they leave the inner loop for three-byte blocks.
+// registers; only where it cannot start do they leave its loop, for one of three-byte blocks,
+// which goes on while those blocks are served (text of East Asia may be all of them).
 template <class V>
 [[gnu::always_inline]] inline bool block_left(const char* at, const char* limit,
                                               const char* end) noexcept {
@@ -491,15 +492,21 @@ stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept
         if (!block_left<V>(at, limit, end)) {
             break;
         }
-        const three_byte_extent extent = three_byte_block<V, Case>(at);
-        const unsigned first_change = count_trailing_zeros<V>(extent.changes);
-        if (first_change < extent.usable) {
-            return {at + first_change, false};
-        }
-        if (extent.usable == 0) {
+        const char* const three_byte_start = at;
+        do {
+            const three_byte_extent extent = three_byte_block<V, Case>(at);
+            const unsigned first_change = count_trailing_zeros<V>(extent.changes);
+            if (first_change < extent.usable) {
+                return {at + first_change, false};
+            }
+            if (extent.usable == 0) {
+                break;
+            }
+            at += extent.usable;
+        } while (block_left<V>(at, limit, end));
+        if (at == three_byte_start) {
             return {at, true};
         }
-        at += extent.usable;
     }
     return {at, false};
 }
@@ -521,14 +528,20 @@ stop map(const char* at, const char* limit, const char* end, char*& out) noexcep
         if (!block_left<V>(at, limit, end)) {
             break;
         }
-        const three_byte_extent extent = three_byte_block<V, Case>(at);
-        if (extent.usable == 0) {
+        const char* const three_byte_start = at;
+        do {
+            const three_byte_extent extent = three_byte_block<V, Case>(at);
+            if (extent.usable == 0) {
+                break;
+            }
+            V::store(written, ascii_mapped<V, Case>(V::load(at)));
+            at += extent.usable;
+            written += extent.usable;
+        } while (block_left<V>(at, limit, end));
+        if (at == three_byte_start) {
             out = written;
             return {at, true};
         }
-        V::store(written, ascii_mapped<V, Case>(V::load(at)));
-        at += extent.usable;
-        written += extent.usable;
     }
     out = written;
     return {at, false};
