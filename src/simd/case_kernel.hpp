@@ -190,17 +190,31 @@ template <class V>
                      V::bit_and(bytes16, V::splat16(0x3F)));
 }
 
+// A block with the ASCII letters of the case that changes mapped (they differ from their
+// mapping in bit 0x20 alone) and marked; its other bytes are as they were.
+template <class V>
+struct ascii_letters_mapped {
+    typename V::vector bytes;
+    std::uint32_t changes;
+};
+
+template <class V, class Case>
+[[gnu::always_inline]] inline ascii_letters_mapped<V> map_ascii_letters(
+    typename V::vector bytes) noexcept {
+    const typename V::vector changing =
+        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
+    return {V::bit_xor(bytes, V::bit_and(changing, V::splat8(0x20))), V::high_bits(changing)};
+}
+
 template <class V, class Case>
 [[gnu::always_inline]] inline mapped_block<V> map_block(const char* at) noexcept {
     using vector = typename V::vector;
     const vector bytes = V::load(at);
 
-    // ASCII letters of the case that changes differ from their mapping in bit 0x20 alone.
     const std::uint32_t non_ascii = V::high_bits(bytes);
-    const vector changing_ascii =
-        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
-    vector mapped = V::bit_xor(bytes, V::bit_and(changing_ascii, V::splat8(0x20)));
-    std::uint32_t changes = V::high_bits(changing_ascii);
+    const ascii_letters_mapped<V> ascii = map_ascii_letters<V, Case>(bytes);
+    vector mapped = ascii.bytes;
+    std::uint32_t changes = ascii.changes;
     if (non_ascii == 0) {
         return {mapped, V::width, changes};
     }
@@ -301,20 +315,6 @@ struct three_byte_extent {
     std::uint32_t changes;
 };
 
-template <class V, class Case>
-[[gnu::always_inline]] inline std::uint32_t changing_ascii(typename V::vector bytes) noexcept {
-    return V::high_bits(
-        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii));
-}
-
-// The block with its ASCII letters mapped: the rest of such a block stays as it is.
-template <class V, class Case>
-[[gnu::always_inline]] inline typename V::vector ascii_mapped(typename V::vector bytes) noexcept {
-    const typename V::vector changing =
-        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
-    return V::bit_xor(bytes, V::bit_and(changing, V::splat8(0x20)));
-}
-
 // A block of ASCII and three-byte characters of those leads.
 template <class V, class Case>
 [[gnu::always_inline]] inline three_byte_extent caseless_three_byte_block(const char* at) noexcept {
@@ -324,7 +324,7 @@ template <class V, class Case>
                   V::equal8(bytes, V::splat8(0xEE))));
     const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
     return {whole_three_byte_prefix<V>(V::high_bits(bytes), leads, continuations),
-            changing_ascii<V, Case>(bytes)};
+            map_ascii_letters<V, Case>(bytes).changes};
 }
 
 // A stretch of three-byte characters that a mapping leaves alone, held as value - 0x8000 so that
@@ -442,7 +442,7 @@ template <class V, class Case>
     if (uncovered != 0) {
         usable = count_trailing_zeros<V>(uncovered) - 2;  // at its lead
     }
-    return {usable, changing_ascii<V, Case>(bytes)};
+    return {usable, map_ascii_letters<V, Case>(bytes).changes};
 }
 
 // Where the two-byte kernel cannot start a block: how far it runs as one of three-byte characters,
@@ -534,7 +534,7 @@ stop map(const char* at, const char* limit, const char* end, char*& out) noexcep
             if (extent.usable == 0) {
                 break;
             }
-            V::store(written, ascii_mapped<V, Case>(V::load(at)));
+            V::store(written, map_ascii_letters<V, Case>(V::load(at)).bytes);
             at += extent.usable;
             written += extent.usable;
         } while (block_left<V>(at, limit, end));
