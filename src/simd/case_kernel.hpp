@@ -308,16 +308,16 @@ template <class V>
     return usable;
 }
 
-// How far a block of ASCII and three-byte characters runs that the mapping leaves alone, but for
-// its ASCII letters: those are marked in `changes`.
-struct three_byte_extent {
+// How far a block runs that a kernel serves, and which of those bytes start a change. In a block
+// of ASCII and three-byte characters only ASCII letters change.
+struct block_extent {
     unsigned usable;
     std::uint32_t changes;
 };
 
 // A block of ASCII and three-byte characters of those leads.
 template <class V, class Case>
-[[gnu::always_inline]] inline three_byte_extent caseless_three_byte_block(const char* at) noexcept {
+[[gnu::always_inline]] inline block_extent caseless_three_byte_block(const char* at) noexcept {
     const typename V::vector bytes = V::load(at);
     const std::uint32_t leads = V::high_bits(
         V::bit_or(V::bit_or(V::in_range_u8(bytes, 0xE3, 0xE9), V::in_range_u8(bytes, 0xEB, 0xEC)),
@@ -406,8 +406,7 @@ template <class Case>
 
 // A block of ASCII and three-byte characters of any lead, as far as they lie in those stretches.
 template <class V, class Case>
-[[gnu::always_inline]] inline three_byte_extent unchanged_three_byte_block(
-    const char* at) noexcept {
+[[gnu::always_inline]] inline block_extent unchanged_three_byte_block(const char* at) noexcept {
     using vector = typename V::vector;
     const vector bytes = V::load(at);
     const std::uint32_t leads = V::high_bits(V::in_range_u8(bytes, 0xE0, 0xEF));
@@ -449,7 +448,7 @@ template <class V, class Case>
 // of the caseless leads, which the bytes alone show, else of those stretches. Apart from the
 // loops, so that they keep their vectors in registers.
 template <class V, class Case>
-[[gnu::noinline]] three_byte_extent three_byte_block(const char* at) noexcept {
+[[gnu::noinline]] block_extent three_byte_block(const char* at) noexcept {
     const auto lead = static_cast<unsigned char>(*at);
     if (lead < 0xE0 || lead > 0xEF) {
         return {0, 0};
@@ -475,35 +474,43 @@ template <class V>
     return at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width);
 }
 
+// Goes block after block, each read by `read` into how far it serves and which of its bytes
+// change, while blocks are served and unchanged. True if it stopped at a change.
+template <class V, class Read>
+[[gnu::always_inline]] inline bool skip_blocks(const char*& at, const char* limit, const char* end,
+                                               Read read) noexcept {
+    while (block_left<V>(at, limit, end)) {
+        const block_extent block = read(at);
+        const unsigned first_change = count_trailing_zeros<V>(block.changes);
+        if (first_change < block.usable) {
+            at += first_change;
+            return true;
+        }
+        if (block.usable == 0) {
+            break;
+        }
+        at += block.usable;
+    }
+    return false;
+}
+
 template <class V, class Case>
 stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
+    const auto two_byte_block = [](const char* block) {
+        const mapped_block<V> mapped = map_block<V, Case>(block);
+        return block_extent{mapped.usable, mapped.changes};
+    };
     while (block_left<V>(at, limit, end)) {
-        for (; block_left<V>(at, limit, end);) {
-            const mapped_block<V> block = map_block<V, Case>(at);
-            const unsigned first_change = count_trailing_zeros<V>(block.changes);
-            if (first_change < block.usable) {
-                return {at + first_change, false};
-            }
-            if (block.usable == 0) {
-                break;
-            }
-            at += block.usable;
+        if (skip_blocks<V>(at, limit, end, two_byte_block)) {
+            return {at, false};
         }
         if (!block_left<V>(at, limit, end)) {
             break;
         }
         const char* const three_byte_start = at;
-        do {
-            const three_byte_extent extent = three_byte_block<V, Case>(at);
-            const unsigned first_change = count_trailing_zeros<V>(extent.changes);
-            if (first_change < extent.usable) {
-                return {at + first_change, false};
-            }
-            if (extent.usable == 0) {
-                break;
-            }
-            at += extent.usable;
-        } while (block_left<V>(at, limit, end));
+        if (skip_blocks<V>(at, limit, end, three_byte_block<V, Case>)) {
+            return {at, false};
+        }
         if (at == three_byte_start) {
             return {at, true};
         }
@@ -530,7 +537,7 @@ stop map(const char* at, const char* limit, const char* end, char*& out) noexcep
         }
         const char* const three_byte_start = at;
         do {
-            const three_byte_extent extent = three_byte_block<V, Case>(at);
+            const block_extent extent = three_byte_block<V, Case>(at);
             if (extent.usable == 0) {
                 break;
             }
