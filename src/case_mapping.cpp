@@ -141,13 +141,6 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
     return at;
 }
 
-// A three-byte sequence read as decode() reads it, without asking again what its lead is.
-inline utf8::decoded three_byte(const char* at, const char* end) noexcept {
-    const char32_t c = utf8::three_byte_character(at, end);
-    return c != 0 ? utf8::decoded{c, 3, true}
-                  : utf8::decoded{utf8::replacement_character, 1, false};
-}
-
 // The UTF-8 form of each two-byte character's mapping, one to three bytes, its length in the
 // fourth: all four are stored, and the fourth is written over next.
 using encoded_character = std::array<char, 4>;
@@ -186,12 +179,12 @@ const char* map_each(const char* at, const char* const stop, const char* const e
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
             if (static_cast<std::size_t>(end - at) >= ascii_words::width) {
+                // All eight bytes are stored, those past the ASCII prefix flipped or not as it
+                // happens: what follows is written over them.
                 const std::uint64_t word = ascii_words::load(at);
                 const std::size_t ascii = ascii_words::ascii_prefix(word);
-                ascii_words::store(
-                    ascii_words::flip_case(
-                        word, changing_ascii<Case>(word) & ascii_words::first_bytes(ascii)),
-                    written);
+                ascii_words::store(ascii_words::flip_case(word, changing_ascii<Case>(word)),
+                                   written);
                 written += ascii;
                 at += ascii;
             } else {
@@ -201,26 +194,42 @@ const char* map_each(const char* at, const char* const stop, const char* const e
         } else if (lead < 0xE0U) {
             // A two-byte character, or a malformed byte: a continuation, an overlong lead, or a
             // lead with nothing to continue it.
-            const char32_t c = utf8::two_byte_character(at, end);
-            put(c != 0 ? encoded_two_byte<Case>[c] : replacement);
-            at += c != 0 ? 2 : 1;
+            char32_t c = utf8::two_byte_character(at, end);
+            if (c == 0) {
+                put(replacement);
+                ++at;
+                continue;
+            }
+            // The rest of a word of such characters, Cyrillic or Greek, say.
+            do {
+                put(encoded_two_byte<Case>[c]);
+                at += 2;
+            } while (at < stop && (c = utf8::two_byte_character(at, end)) != 0);
+        } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
+            // The rest of a run of three-byte characters: CJK, kana, Indic scripts, punctuation.
+            // Most of them never change, and most that may change are left alone too: those are
+            // copied.
+            do {
+                const char32_t mapped = Case::changing.may_change(c) ? Case::map(c) : c;
+                if (mapped == c) {
+                    std::memcpy(written, at, 3);
+                    written += 3;
+                } else {
+                    written = utf8::encode(mapped, written);
+                }
+                at += 3;
+            } while (at < stop && (c = utf8::three_byte_character(at, end)) != 0);
         } else {
-            // Three and four bytes: CJK, kana, Indic scripts, punctuation, emoji. Most of them
-            // never change, and most that may change are left alone too: those are copied.
-            const utf8::decoded read = lead < 0xF0U ? three_byte(at, end) : utf8::decode(at, end);
-            const char32_t mapped = Case::changing.may_change(read.character)
-                                        ? Case::map(read.character)
-                                        : read.character;
+            // Four bytes (emoji, historic scripts), or a malformed byte.
+            const utf8::decoded read = utf8::decode(at, end);
             if (!read.well_formed) {
                 put(replacement);
-            } else if (mapped == read.character) {
-                std::memcpy(written, at, 3);
-                if (read.length == 4) {
-                    written[3] = at[3];
-                }
-                written += read.length;
-            } else {
+            } else if (const char32_t mapped = Case::map(read.character);
+                       mapped != read.character) {
                 written = utf8::encode(mapped, written);
+            } else {
+                std::memcpy(written, at, 4);
+                written += 4;
             }
             at += read.length;
         }
