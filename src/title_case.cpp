@@ -48,6 +48,18 @@ std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) n
     return ascii;
 }
 
+// Title case of any one character, through the full case table; `upper` says whether it starts a
+// word, and then whether the next one does.
+char32_t title_case_character(char32_t c, bool& upper) noexcept {
+    const unicode::case_entry& entry = unicode::case_of(c);
+    const char32_t converted =
+        c + static_cast<char32_t>(upper ? entry.upper_delta : entry.lower_delta);
+    // The test is on the character as converted; when the mapping left it alone, the entry
+    // already read answers for it.
+    upper = (converted == c ? entry : unicode::case_of(converted)).separator;
+    return converted;
+}
+
 // First pass: decode the slice [at, limit) and map it into `chars`; the last character or word
 // may run past the limit, up to `end`. Returns how many characters were listed.
 std::size_t title_case_characters(const char*& at, const char* const limit, const char* const end,
@@ -106,16 +118,15 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 upper = upper_case::two_byte.separates(c);
                 at += 2;
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
+        } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
+            // A run of three-byte characters: CJK, kana, Indic scripts, punctuation.
+            do {
+                chars[count++] = title_case_character(c, upper);
+                at += 3;
+            } while (at < limit && (c = utf8::three_byte_character(at, end)) != 0);
         } else {
             const utf8::decoded read = utf8::decode(at, end);
-            const unicode::case_entry& entry = unicode::case_of(read.character);
-            const char32_t converted =
-                read.character +
-                static_cast<char32_t>(upper ? entry.upper_delta : entry.lower_delta);
-            // The test is on the character as converted; when the mapping left it alone, the
-            // entry already read answers for it.
-            upper = (converted == read.character ? entry : unicode::case_of(converted)).separator;
-            chars[count++] = converted;
+            chars[count++] = title_case_character(read.character, upper);
             at += read.length;
         }
     }
