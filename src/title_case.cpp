@@ -184,6 +184,17 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out,
                 out += two_bytes ? 2 : 1;
             } while (++i < count && chars[i] < 0x800U);
             continue;
+        } else if (c < 0x10000U) {
+            // Runs of three-byte characters, CJK say. No character in the list is a surrogate:
+            // each was read well-formed and mapped, or is U+FFFD.
+            char32_t each = c;
+            do {
+                out[0] = static_cast<char>(0xE0U | each >> 12U);
+                out[1] = static_cast<char>(0x80U | (each >> 6U & 0x3FU));
+                out[2] = static_cast<char>(0x80U | (each & 0x3FU));
+                out += 3;
+            } while (++i < count && (each = chars[i]) >= 0x800U && each < 0x10000U);
+            continue;
         } else {
             out = utf8::encode(c, out);
         }
