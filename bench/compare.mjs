@@ -22,7 +22,10 @@ const benchmarks = (medians.length > 0 ? medians : runs).map((b) => ({ ...b, nam
 
 const throughput = new Map(benchmarks.map((b) => [b.name, b.bytes_per_second / 1e6]));
 const allocations = new Map(benchmarks.map((b) => [b.name, b.allocations]));
+// The ratio goals hold for the 64 KiB texts; the 64 MiB ones show what a large call costs (a
+// fresh result, its pages faulted in), with no goal of their own.
 const goals = { title: 4, upper: 4, lower: 4 };
+const large = (text) => text.endsWith('_64MiB');
 const texts = [...new Set(benchmarks.map((b) => b.name.split('/')[2]))];
 const fixed = (value, digits) => (value === undefined ? '-' : value.toFixed(digits));
 
@@ -38,7 +41,7 @@ for (const text of texts) {
     if (ours === undefined) continue;
     const icu = throughput.get(`icu/${operation}/${text}`);
     const ratio = icu ? ours / icu : undefined;
-    const goal = goals[operation];
+    const goal = large(text) ? undefined : goals[operation];
     const met = goal === undefined || ratio === undefined ? '' : ratio >= goal ? `>= ${goal} met` : `>= ${goal} MISSED`;
     if (met.endsWith('MISSED')) ++missed;
     const into = throughput.get(`into/${operation}/${text}`);
