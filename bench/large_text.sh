@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Title, upper and lower case of one large text each, English and Russian prose: the time of the
 # call and its peak memory beyond the text and the result, one conversion per process. Each runs
-# five times: the best time counts (the first touch of fresh memory varies a lot on a virtual
-# machine), and the largest peak.
+# several times, the modes taken in turn so that a machine whose speed drifts treats them alike:
+# the best time counts (the first touch of fresh memory varies a lot on a virtual machine), and
+# the largest peak.
 #   bench/large_text.sh <build dir configured with -DTEXT_CASE_BENCHMARKS=ON> [MiB, default 256]
+#                       [rounds, default 9]
 set -euo pipefail
 build=$1
 mebibytes=${2:-256}
+rounds=${3:-9}
 results=$(mktemp)
 trap 'rm -f "$results"' EXIT
-for prose in english russian; do
-  for mode in title upper lower; do
-    for _ in 1 2 3 4 5; do
+for _ in $(seq "$rounds"); do
+  for prose in english russian; do
+    for mode in title upper lower; do
       "$build/bench/large_text" "$mode" "$prose" "$mebibytes"
     done
   done
