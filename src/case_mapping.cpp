@@ -97,32 +97,42 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
         }
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            if (static_cast<std::size_t>(end - at) >= ascii_words::width) {
+            if (static_cast<std::size_t>(end - at) < ascii_words::width) {
+                if (Case::map(lead) != lead) {
+                    return at;
+                }
+                ++at;
+                continue;
+            }
+            // A run of ASCII, a word at a time.
+            std::size_t ascii = 0;
+            do {
                 const std::uint64_t word = ascii_words::load(at);
-                const std::size_t ascii = ascii_words::ascii_prefix(word);
+                ascii = ascii_words::ascii_prefix(word);
                 const std::uint64_t marks =
                     changing_ascii<Case>(word) & ascii_words::first_bytes(ascii);
                 if (marks != 0) {
                     return at + ascii_words::first_marked(marks);
                 }
                 at += ascii;
-                continue;
-            }
-            if (Case::map(lead) != lead) {
-                return at;
-            }
-            ++at;
-        } else if (const char32_t c = utf8::two_byte_character(at, end); c != 0) {
-            if (Case::two_byte.changes(c)) {
-                return at;
-            }
-            at += 2;
-        } else if (const char32_t three_byte = utf8::three_byte_character(at, end);
-                   three_byte != 0) {
-            if (Case::changing.may_change(three_byte) && Case::map(three_byte) != three_byte) {
-                return at;
-            }
-            at += 3;
+            } while (ascii == ascii_words::width && at < limit &&
+                     static_cast<std::size_t>(end - at) >= ascii_words::width);
+        } else if (char32_t c = utf8::two_byte_character(at, end); c != 0) {
+            // A run of two-byte characters.
+            do {
+                if (Case::two_byte.changes(c)) {
+                    return at;
+                }
+                at += 2;
+            } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
+        } else if (char32_t three_byte = utf8::three_byte_character(at, end); three_byte != 0) {
+            // A run of three-byte characters.
+            do {
+                if (Case::changing.may_change(three_byte) && Case::map(three_byte) != three_byte) {
+                    return at;
+                }
+                at += 3;
+            } while (at < limit && (three_byte = utf8::three_byte_character(at, end)) != 0);
         } else if (utf8::never_starts_a_character(lead)) {
             if (malformed == malformed_bytes::replaced) {
                 return at;
