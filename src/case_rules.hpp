@@ -96,22 +96,19 @@ constexpr title_table title_mappings() {
 inline constexpr title_table title_case_table =
     title_mappings<unicode::simple_upper, unicode::simple_lower>();
 
-struct upper_case {
-    static constexpr unsigned char first_changing_ascii = 'a';
-    static constexpr unsigned char last_changing_ascii = 'z';
-    static constexpr two_byte_table two_byte = two_byte_mappings<unicode::simple_upper>();
-    static constexpr changing_blocks_table changing =
-        changing_blocks<&unicode_data::case_entry::upper_delta>();
-    static constexpr char32_t map(char32_t c) noexcept { return unicode::simple_upper(c); }
+// One whole-text mapping as the conversions and kernels read it: the ASCII letters it changes,
+// its two-byte table, its changing blocks, and the mapping of any character.
+template <char32_t (*mapping)(char32_t), std::int32_t unicode_data::case_entry::*delta,
+          unsigned char first_letter>
+struct case_rules {
+    static constexpr unsigned char first_changing_ascii = first_letter;
+    static constexpr unsigned char last_changing_ascii = first_letter + ('z' - 'a');
+    static constexpr two_byte_table two_byte = two_byte_mappings<mapping>();
+    static constexpr changing_blocks_table changing = changing_blocks<delta>();
+    static constexpr char32_t map(char32_t c) noexcept { return mapping(c); }
 };
 
-struct lower_case {
-    static constexpr unsigned char first_changing_ascii = 'A';
-    static constexpr unsigned char last_changing_ascii = 'Z';
-    static constexpr two_byte_table two_byte = two_byte_mappings<unicode::simple_lower>();
-    static constexpr changing_blocks_table changing =
-        changing_blocks<&unicode_data::case_entry::lower_delta>();
-    static constexpr char32_t map(char32_t c) noexcept { return unicode::simple_lower(c); }
-};
+using upper_case = case_rules<unicode::simple_upper, &unicode_data::case_entry::upper_delta, 'a'>;
+using lower_case = case_rules<unicode::simple_lower, &unicode_data::case_entry::lower_delta, 'A'>;
 
 }  // namespace text_case::detail

@@ -7,11 +7,6 @@
 namespace text_case::detail::simd {
 
 extern const kernels avx2_kernels;
-const kernels avx2_kernels{
-    "avx2",
-    {skip_unchanged<avx2, upper_case>, map<avx2, upper_case>},
-    {skip_unchanged<avx2, lower_case>, map<avx2, lower_case>},
-    {title_ascii<avx2>, title_words<avx2>, narrow_ascii<avx2>, encode_words<avx2>},
-};
+constinit const kernels avx2_kernels = kernel_set<avx2>("avx2");
 
 }  // namespace text_case::detail::simd

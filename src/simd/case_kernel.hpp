@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <utility>
 
 #include "../case_rules.hpp"
@@ -724,6 +725,15 @@ std::size_t encode_words(const char32_t* chars, std::size_t count, char*& out) n
         }
     }
     return done;
+}
+
+// The whole set of kernels for one instruction set.
+template <class V>
+constexpr kernels kernel_set(std::string_view name) {
+    return {name,
+            {skip_unchanged<V, upper_case>, map<V, upper_case>},
+            {skip_unchanged<V, lower_case>, map<V, lower_case>},
+            {title_ascii<V>, title_words<V>, narrow_ascii<V>, encode_words<V>}};
 }
 
 }  // namespace text_case::detail::simd

@@ -87,11 +87,6 @@ struct sse2 {
 }  // namespace
 
 extern const kernels sse2_kernels;
-const kernels sse2_kernels{
-    "sse2",
-    {skip_unchanged<sse2, upper_case>, map<sse2, upper_case>},
-    {skip_unchanged<sse2, lower_case>, map<sse2, lower_case>},
-    {title_ascii<sse2>, title_words<sse2>, narrow_ascii<sse2>, encode_words<sse2>},
-};
+constinit const kernels sse2_kernels = kernel_set<sse2>("sse2");
 
 }  // namespace text_case::detail::simd
