@@ -116,7 +116,8 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
                 }
                 at += ascii;
             } while (ascii == ascii_words::width && at < limit &&
-                     static_cast<std::size_t>(end - at) >= ascii_words::width);
+                     static_cast<std::size_t>(end - at) >= ascii_words::width &&
+                     static_cast<unsigned char>(*at) < 0x80U);
         } else if (char32_t c = utf8::two_byte_character(at, end); c != 0) {
             // A run of two-byte characters.
             do {

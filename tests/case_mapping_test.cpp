@@ -38,6 +38,9 @@ constexpr auto texts_cases = std::to_array<mapping>({
     {"EIGHT CHARS then Кириллица AND MORE ascii text",
      "EIGHT CHARS THEN КИРИЛЛИЦА AND MORE ASCII TEXT",
      "eight chars then кириллица and more ascii text"},
+    // Whole words of ASCII that do not change, then other characters.
+    {"ABCDEFGHжЖ", "ABCDEFGHЖЖ", "abcdefghжж"},
+    {"abcdefghijklmnopЖж", "ABCDEFGHIJKLMNOPЖЖ", "abcdefghijklmnopжж"},
 });
 INSTANTIATE_TEST_SUITE_P(Texts, WholeTextCase, testing::ValuesIn(texts_cases));
 
