@@ -63,8 +63,10 @@ char32_t title_case_character(char32_t c, bool& upper) noexcept {
 // First pass: decode the slice [at, limit) and map it into `chars`; the last character or word
 // may run past the limit, up to `end`. Returns how many characters were listed.
 std::size_t title_case_characters(const char*& at, const char* const limit, const char* const end,
-                                  bool& upper, character_list& chars,
+                                  bool& upper_carried, character_list& chars,
                                   const simd::title_kernel* vectors) noexcept {
+    // A local, which the compiler keeps in a register: the character's mapping waits on it.
+    bool upper = upper_carried;
     std::size_t count = 0;
     constexpr std::ptrdiff_t words_stretch = 64;
     const char* retry_words = at;
@@ -130,6 +132,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             at += read.length;
         }
     }
+    upper_carried = upper;
     return count;
 }
 
