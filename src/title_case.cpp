@@ -136,6 +136,23 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     return count;
 }
 
+// A run of three-byte characters from `chars[i]`, CJK say; returns where it ends. No character in
+// the list is a surrogate: each was read well-formed and mapped, or is U+FFFD. Apart from the
+// second pass's loop, whose ASCII path it would otherwise crowd.
+[[gnu::noinline]] std::size_t encode_three_byte_run(const char32_t* chars, std::size_t i,
+                                                    std::size_t count, char*& out) noexcept {
+    char* written = out;
+    char32_t each = chars[i];
+    do {
+        written[0] = static_cast<char>(0xE0U | each >> 12U);
+        written[1] = static_cast<char>(0x80U | (each >> 6U & 0x3FU));
+        written[2] = static_cast<char>(0x80U | (each & 0x3FU));
+        written += 3;
+    } while (++i < count && (each = chars[i]) >= 0x800U && each < 0x10000U);
+    out = written;
+    return i;
+}
+
 // Second pass: encode the list; runs of ASCII a block or eight characters at a time.
 char* encode_characters(const char32_t* chars, std::size_t count, char* out,
                         const simd::title_kernel* vectors) noexcept {
@@ -188,15 +205,7 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out,
             } while (++i < count && chars[i] < 0x800U);
             continue;
         } else if (c < 0x10000U) {
-            // Runs of three-byte characters, CJK say. No character in the list is a surrogate:
-            // each was read well-formed and mapped, or is U+FFFD.
-            char32_t each = c;
-            do {
-                out[0] = static_cast<char>(0xE0U | each >> 12U);
-                out[1] = static_cast<char>(0x80U | (each >> 6U & 0x3FU));
-                out[2] = static_cast<char>(0x80U | (each & 0x3FU));
-                out += 3;
-            } while (++i < count && (each = chars[i]) >= 0x800U && each < 0x10000U);
+            i = encode_three_byte_run(chars, i, count, out);
             continue;
         } else {
             out = utf8::encode(c, out);
