@@ -94,13 +94,32 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
     }
 }
 
-// Each vector path against the portable one, in all three cases, where malformed bytes fall at
-// every offset of a block among characters of every length: a stray continuation byte, a lead
-// without one, a lead before a byte that starts nothing, overlong forms, a surrogate, a value past
-// U+10FFFF.
-TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
+// Each vector path, retrying at once after a character it does not serve or not, converts `input`
+// in all three cases as the portable code does.
+void expect_every_path_agrees(const std::string& input, const std::string& context) {
     namespace simd = text_case::detail::simd;
     const simd::kernels* const fastest = simd::chosen();
+    simd::choose(nullptr);
+    const std::string upper = text_case::to_upper(input);
+    const std::string lower = text_case::to_lower(input);
+    const std::string title = text_case::НачатьСПрописной(input);
+    for (const simd::kernels& path : simd::available()) {
+        simd::choose(&path);
+        for (const bool at_once : {false, true}) {
+            simd::retry_at_once(at_once);
+            EXPECT_EQ(text_case::to_upper(input), upper) << path.name << " " << context;
+            EXPECT_EQ(text_case::to_lower(input), lower) << path.name << " " << context;
+            EXPECT_EQ(text_case::НачатьСПрописной(input), title) << path.name << " " << context;
+        }
+        simd::retry_at_once(false);
+    }
+    simd::choose(fastest);
+}
+
+// Malformed bytes at every offset of a block among characters of every length: a stray
+// continuation byte, a lead without one, a lead before a byte that starts nothing, overlong forms,
+// a surrogate, a value past U+10FFFF.
+TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
     constexpr std::array<std::string_view, 8> neighbours{"р", "Ж", " ", "漢", "😀", "ქ", "Ɐ", "ǅ"};
     for (const std::string_view bad :
          {"\x81", "\xD0", "\xD0\xFF", "\xD1\x80\x81", "\xC2", "\xE2\x82", "\xC0\xAF",
@@ -114,25 +133,30 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
             text += bad;
             text += "ПРОГРАММЫ на жан-поль, 漢字 ქართ 😀 ПРОГРАММЫ на жан-поль";
             for (const std::string& input : {"a" + text, "A" + text, text}) {
-                simd::choose(nullptr);
-                const std::string upper = text_case::to_upper(input);
-                const std::string lower = text_case::to_lower(input);
-                const std::string title = text_case::НачатьСПрописной(input);
-                for (const simd::kernels& path : simd::available()) {
-                    simd::choose(&path);
-                    for (const bool at_once : {false, true}) {
-                        simd::retry_at_once(at_once);
-                        EXPECT_EQ(text_case::to_upper(input), upper) << path.name << " " << offset;
-                        EXPECT_EQ(text_case::to_lower(input), lower) << path.name << " " << offset;
-                        EXPECT_EQ(text_case::НачатьСПрописной(input), title)
-                            << path.name << " " << offset;
-                    }
-                    simd::retry_at_once(false);
-                }
+                expect_every_path_agrees(input, std::to_string(offset));
             }
         }
     }
-    simd::choose(fastest);
+}
+
+// Runs of caseless three-byte characters (CJK, kana, Hangul) go through the kernels whole blocks
+// at a time, a character cut by a block boundary carried into the next: whatever ends such a run,
+// at every offset, comes out as the portable code makes it. A letter that changes before the run
+// has it mapped; without one, it is skipped.
+TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAfterCaselessRuns) {
+    constexpr std::u8string_view caseless =
+        u8"漢字とかなカタカナ너와東京の朝はまだ静かで駅前の小さな店";
+    for (const std::string_view after :
+         {"a", "Z", "1", "ж", "Ж", "ß", "ქ", "Ἀ", "Ⓐ", "、", "😀", "\xFF", "\x81", "\xE3\x81",
+          "\xE3\x81\xFF", "\xED\xA0\x80"}) {
+        for (std::size_t count = 0; count <= 28; ++count) {
+            const std::string run(reinterpret_cast<const char*>(caseless.data()), 3 * count);
+            const std::string text = run + std::string(after) + "ПРОГРАММЫ 漢字 Abc 漢字かな";
+            for (const std::string& input : {"a" + text, "Z" + text, "aZ" + text, text}) {
+                expect_every_path_agrees(input, std::to_string(count) + " " + std::string(after));
+            }
+        }
+    }
 }
 
 }  // namespace

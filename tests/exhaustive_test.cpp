@@ -1,7 +1,7 @@
 // Every code point against the Unicode 8.0.0 data that the tables were generated from, read from
 // the plain listing committed beside them: through the lookups themselves, and through every path
-// of the conversions (alone, inside a run of ASCII, inside a run of two-byte characters, at the
-// start and at the end of a word or vector block).
+// of the conversions (alone, inside a run of ASCII, inside a run of two-byte characters, after a
+// run of three-byte ones, at the start and at the end of a word or vector block).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -109,6 +109,9 @@ public:
             segment(c, opening, std::u32string_view(ascii_filler).substr(0, before), U"aZ");
             segment(c, opening, std::u32string_view(two_byte_filler).substr(0, before / 2), U"жЯ");
         }
+        // After a run of caseless three-byte characters that straddle vector blocks, whose last
+        // lead is in the last byte of a block or in the byte before it.
+        segment(c, opening, caseless_filler.substr(0, c % 2 == 0 ? 11 : 22), U"aZ");
         segment(c, U" ", U"", U"aZ ");  // at the start of a word
         starts_.push_back(input_.size());
     }
@@ -126,6 +129,8 @@ private:
     static constexpr std::u32string_view opening = U"\U0001D11E";
     static constexpr std::u32string_view ascii_filler = U"abcDEFghiJKLmnoPQRstuVWXyzAbCdEfGh";
     static constexpr std::u32string_view two_byte_filler = U"жЖяЯбБдДжЖяЯбБдДжЖяЯ";
+    static constexpr std::u32string_view caseless_filler =
+        U"漢字とかなカタカナ너와東京の朝はまだ静かで駅前";
 
     void segment(char32_t c, std::u32string_view opening, std::u32string_view filler,
                  std::u32string_view closing) {

@@ -316,16 +316,23 @@ struct block_extent {
     std::uint32_t changes;
 };
 
+// A bit for each byte of a block that is one of those leads.
+template <class V>
+[[gnu::always_inline]] inline std::uint32_t caseless_leads(typename V::vector bytes) noexcept {
+    const typename V::vector between = V::in_range_u8(bytes, 0xE3, 0xEE);
+    const typename V::vector excluded =
+        V::bit_or(V::equal8(bytes, V::splat8(0xEA)), V::equal8(bytes, V::splat8(0xED)));
+    return V::high_bits(V::bit_andnot(excluded, between));
+}
+
 // A block of ASCII and three-byte characters of those leads.
 template <class V, class Case>
 [[gnu::always_inline]] inline block_extent caseless_three_byte_block(const char* at) noexcept {
     const typename V::vector bytes = V::load(at);
-    const std::uint32_t leads = V::high_bits(
-        V::bit_or(V::bit_or(V::in_range_u8(bytes, 0xE3, 0xE9), V::in_range_u8(bytes, 0xEB, 0xEC)),
-                  V::equal8(bytes, V::splat8(0xEE))));
     const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
-    return {whole_three_byte_prefix<V>(V::high_bits(bytes), leads, continuations),
-            map_ascii_letters<V, Case>(bytes).changes};
+    return {
+        whole_three_byte_prefix<V>(V::high_bits(bytes), caseless_leads<V>(bytes), continuations),
+        map_ascii_letters<V, Case>(bytes).changes};
 }
 
 // A stretch of three-byte characters that a mapping leaves alone, held as value - 0x8000 so that
@@ -476,11 +483,16 @@ template <class V>
 }
 
 // Goes block after block, each read by `read` into how far it serves and which of its bytes
-// change, while blocks are served and unchanged. True if it stopped at a change.
-template <class V, class Read>
+// change, while blocks are served and unchanged; before each, `run_ahead` may take whole blocks
+// at once. True if it stopped at a change.
+template <class V, class Read, class RunAhead>
 [[gnu::always_inline]] inline bool skip_blocks(const char*& at, const char* limit, const char* end,
-                                               Read read) noexcept {
+                                               Read read, RunAhead run_ahead) noexcept {
     while (block_left<V>(at, limit, end)) {
+        at = run_ahead(at);
+        if (!block_left<V>(at, limit, end)) {
+            break;
+        }
         const block_extent block = read(at);
         const unsigned first_change = count_trailing_zeros<V>(block.changes);
         if (first_change < block.usable) {
@@ -495,21 +507,70 @@ template <class V, class Read>
     return false;
 }
 
+// Where a caseless run stopped: the start of the character it stopped in, and the place for that
+// character in the output.
+struct run_end {
+    const char* at;
+    char* written;
+};
+
+// Blocks of ASCII and three-byte characters of the caseless leads, taken whole. A character may
+// straddle two blocks: the continuation bytes its lead expects are carried into the next one, so
+// that text of East Asia goes through here without a stop at every block boundary, and each block
+// costs a few instructions. With `write`, each block is stored at `written` with its ASCII letters
+// mapped; without, the run also stops before a block with an ASCII letter that changes. From where
+// it stops the blocks are read one at a time again. Apart from the loops, so that its constants
+// stay in registers.
+template <class V, class Case, bool write>
+[[gnu::noinline]] run_end caseless_run(const char* at, const char* limit, const char* end,
+                                       char* written) noexcept {
+    constexpr std::uint64_t all = first_bytes<V>(V::width);
+    std::uint64_t carried = 0;  // continuation bytes that the last block's lead expects in this one
+    while (block_left<V>(at, limit, end)) {
+        const typename V::vector bytes = V::load(at);
+        const std::uint64_t leads = caseless_leads<V>(bytes);
+        const std::uint64_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+        const std::uint64_t expected = leads << 1U | leads << 2U | carried;
+        const std::uint64_t misplaced =
+            (V::high_bits(bytes) & ~(leads | continuations)) | (continuations ^ (expected & all));
+        const ascii_letters_mapped<V> ascii = map_ascii_letters<V, Case>(bytes);
+        if (misplaced != 0 || (!write && ascii.changes != 0)) {
+            break;
+        }
+        if constexpr (write) {
+            V::store(written, ascii.bytes);
+            written += V::width;
+        }
+        carried = expected >> V::width;
+        at += V::width;
+    }
+    // Back to the lead of the character cut: 0b11 is carried after a lead in the last byte, 0b01
+    // after one in the byte before it.
+    const std::ptrdiff_t back = carried == 0 ? 0 : carried == 0b11U ? 1 : 2;
+    return {at - back, write ? written - back : written};
+}
+
 template <class V, class Case>
 stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
     const auto two_byte_block = [](const char* block) {
         const mapped_block<V> mapped = map_block<V, Case>(block);
         return block_extent{mapped.usable, mapped.changes};
     };
+    const auto no_run = [](const char* block) { return block; };
+    const auto caseless = [limit, end](const char* block) {
+        return caseless_three_byte_lead(static_cast<unsigned char>(*block))
+                   ? caseless_run<V, Case, false>(block, limit, end, nullptr).at
+                   : block;
+    };
     while (block_left<V>(at, limit, end)) {
-        if (skip_blocks<V>(at, limit, end, two_byte_block)) {
+        if (skip_blocks<V>(at, limit, end, two_byte_block, no_run)) {
             return {at, false};
         }
         if (!block_left<V>(at, limit, end)) {
             break;
         }
         const char* const three_byte_start = at;
-        if (skip_blocks<V>(at, limit, end, three_byte_block<V, Case>)) {
+        if (skip_blocks<V>(at, limit, end, three_byte_block<V, Case>, caseless)) {
             return {at, false};
         }
         if (at == three_byte_start) {
@@ -538,6 +599,14 @@ stop map(const char* at, const char* limit, const char* end, char*& out) noexcep
         }
         const char* const three_byte_start = at;
         do {
+            if (caseless_three_byte_lead(static_cast<unsigned char>(*at))) {
+                const run_end run = caseless_run<V, Case, true>(at, limit, end, written);
+                at = run.at;
+                written = run.written;
+                if (!block_left<V>(at, limit, end)) {
+                    break;
+                }
+            }
             const block_extent extent = three_byte_block<V, Case>(at);
             if (extent.usable == 0) {
                 break;
