@@ -211,11 +211,13 @@ const char* map_each(const char* at, const char* const stop, const char* const e
                 ++at;
                 continue;
             }
-            // The rest of a word of such characters, Cyrillic or Greek, say.
+            // The rest of a word of such characters, Cyrillic or Greek, say. Before `pairs_end`
+            // both bytes of a character may be read.
+            const char* const pairs_end = std::min(stop, end - 1);
             do {
                 put(encoded_two_byte<Case>[c]);
                 at += 2;
-            } while (at < stop && (c = utf8::two_byte_character(at, end)) != 0);
+            } while (at < pairs_end && (c = utf8::two_byte_character_at(at)) != 0);
         } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
             // The rest of a run of three-byte characters: CJK, kana, Indic scripts, punctuation.
             // Most of them never change, and most that may change are left alone too: those are

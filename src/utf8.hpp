@@ -28,15 +28,22 @@ struct decoded {
     return (byte >= 0x80U && byte < 0xC2U) || byte > 0xF4U;
 }
 
+// The character of a well-formed two-byte sequence at `at`, whose two bytes may be read, or 0 if
+// none starts there.
+[[nodiscard]] constexpr char32_t two_byte_character_at(const char* at) noexcept {
+    const auto lead = static_cast<unsigned char>(at[0]);
+    const auto next = static_cast<unsigned char>(at[1]);
+    // Below C2 is a stray or overlong byte.
+    if (lead < 0xC2U || lead >= 0xE0U || !is_continuation(next)) {
+        return 0;
+    }
+    return (char32_t{lead} & 0x1FU) << 6U | (char32_t{next} & 0x3FU);
+}
+
 // The character of a well-formed two-byte sequence at [at, end), or 0 if none starts there. Most
 // alphabetic text outside ASCII is two bytes a character, so the hot loops test for it first.
 [[nodiscard]] constexpr char32_t two_byte_character(const char* at, const char* end) noexcept {
-    const auto lead = static_cast<unsigned char>(at[0]);
-    if (lead < 0xC2U || lead >= 0xE0U || end - at < 2) {  // below C2 is a stray or overlong byte
-        return 0;
-    }
-    const auto next = static_cast<unsigned char>(at[1]);
-    return is_continuation(next) ? (char32_t{lead} & 0x1FU) << 6U | (char32_t{next} & 0x3FU) : 0;
+    return end - at < 2 ? 0 : two_byte_character_at(at);
 }
 
 // The character of a well-formed three-byte sequence at [at, end), or 0 if none starts there: CJK,
