@@ -1,7 +1,8 @@
-// Title case of blocks of ASCII and two-byte characters for processors with AVX-512 (BW, VL, VBMI
-// and VBMI2). The block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers;
-// the characters of one group of 128 are looked up in the title table 32 at a time and packed into
-// the list in one step. This file alone is compiled for AVX-512.
+// The kernels that differ from AVX2's for processors with AVX-512 (BW, VL, VBMI and VBMI2). A
+// block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers; the characters of
+// one group of 128 are looked up in a table 32 at a time with permutes. Title case packs what it
+// looked up into the list in one step; upper and lower case look blocks of two-byte characters up
+// in the mapping itself. This file alone is compiled for AVX-512.
 
 // GCC 12's AVX-512 intrinsics start some results from a vector left undefined on purpose, and
 // then warn that it may be used so (mended in GCC 13).
@@ -11,6 +12,7 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -38,25 +40,32 @@ lanes shift_in_lane(lanes values) {
     return _mm512_maskz_permutexvar_epi16(all_but_first, from_before, values);
 }
 
+// Each lane takes the value of the lane after it; the last becomes zero.
+lanes shift_out_lane(lanes values) {
+    constexpr std::uint32_t all_but_last = 0x7FFFFFFFU;
+    const lanes from_after =
+        _mm512_set_epi16(0, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
+                         13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+    return _mm512_maskz_permutexvar_epi16(all_but_last, from_after, values);
+}
+
+// The entry of each lane's character in a group of 128 entries, which are four vectors: the
+// permutes take the low six bits of each lane, and bit 6 chooses between the two pairs.
+lanes look_up_group(const char16_t* entries, lanes characters) {
+    const auto at = [entries](std::size_t offset) { return _mm512_loadu_si512(entries + offset); };
+    return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(characters, splat(0x40)),
+                                   _mm512_permutex2var_epi16(at(0), characters, at(32)),
+                                   _mm512_permutex2var_epi16(at(64), characters, at(96)));
+}
+
 // The title case of each lane's index into the title table (the character, plus 0x800 at the start
-// of a word), where every character is ASCII or of the group of 128 numbered `group`. A group's
-// 128 entries are four vectors; the permutes take the low six bits of each lane, and bit 6
-// chooses between the two pairs.
+// of a word), where every character is ASCII or of the group of 128 numbered `group`.
 lanes look_up_title(lanes index, unsigned group) {
-    const char16_t* const table = title_case_table.mapped;
     const lanes characters = _mm512_and_si512(index, splat(0x7FF));
     const __mmask32 starts = _mm512_test_epi16_mask(index, splat(0x800));
-    const __mmask32 second_pair = _mm512_test_epi16_mask(index, splat(0x40));
-    const auto look_up = [&](const char16_t* entries) {
-        const auto at = [entries](std::size_t offset) {
-            return _mm512_loadu_si512(entries + offset);
-        };
-        return _mm512_mask_blend_epi16(second_pair, _mm512_permutex2var_epi16(at(0), index, at(32)),
-                                       _mm512_permutex2var_epi16(at(64), index, at(96)));
-    };
-    const char16_t* const entries = table + std::size_t{128} * group;
-    const lanes two_byte =
-        _mm512_mask_blend_epi16(starts, look_up(entries), look_up(entries + 0x800));
+    const char16_t* const entries = title_case_table.mapped + std::size_t{128} * group;
+    const lanes two_byte = _mm512_mask_blend_epi16(starts, look_up_group(entries, index),
+                                                   look_up_group(entries + 0x800, index));
 
     // ASCII: a letter of the case that the word's place does not want flips bit 0x20.
     const __mmask32 flips =
@@ -234,12 +243,88 @@ std::size_t narrow_ascii_avx512(const char32_t* chars, std::size_t count, char* 
     return done;
 }
 
+// A mapping's table of two-byte characters as a plain array, read by index.
+struct two_byte_entries {
+    char16_t mapped[0x800];  // NOLINT(*-avoid-c-arrays)
+};
+
+template <class Case>
+inline constexpr two_byte_entries two_byte_table = [] {
+    two_byte_entries table{};
+    for (std::size_t c = 0; c < 0x800; ++c) {
+        table.mapped[c] = Case::two_byte.mapped[c];
+    }
+    return table;
+}();
+
+// Upper and lower case with the AVX2 kernels, but for one step: a block of ASCII and two-byte
+// characters is read into 16-bit lanes, and its characters are looked up in the mapping's own
+// table, a group of 128 at a time (most blocks hold one group), instead of tested against ranges of
+// constant offset. Every two-byte character whose mapping is two bytes long is served.
+struct avx512_case : avx2 {
+    template <class Case>
+    static mapped_block<avx512_case> map_block(const char* at) noexcept {
+        // Blocks of ASCII, and those that start with a character of another length, need no lanes.
+        const __m256i raw = avx2::load(at);
+        const ascii_letters_mapped<avx2> ascii_mapped = map_ascii_letters<avx2, Case>(raw);
+        const std::uint32_t non_ascii = avx2::high_bits(raw);
+        if (non_ascii == 0) {
+            return {ascii_mapped.bytes, width, ascii_mapped.changes};
+        }
+        const std::uint32_t leads = avx2::high_bits(avx2::in_range_u8(raw, 0xC2, 0xDF));
+        const std::uint32_t continuations = avx2::high_bits(avx2::in_range_u8(raw, 0x80, 0xBF));
+        unsigned usable = whole_two_byte_prefix<avx2>(non_ascii, leads, continuations);
+        // The lanes where a two-byte character ends; none at the first.
+        const std::uint32_t ends = continuations & first_bytes<avx2>(usable);
+        if (ends == 0) {
+            return {ascii_mapped.bytes, usable, ascii_mapped.changes};
+        }
+
+        const lanes bytes = _mm512_cvtepu8_epi16(raw);
+        const lanes ascii = _mm512_cvtepu8_epi16(ascii_mapped.bytes);
+        const lanes characters = _mm512_or_si512(
+            _mm512_slli_epi16(_mm512_and_si512(shift_in_lane(bytes), splat(0x1F)), 6),
+            _mm512_and_si512(bytes, splat(0x3F)));
+        const lanes groups = _mm512_srli_epi16(characters, 7);
+        lanes mapped = characters;
+        for (std::uint32_t left = ends; left != 0;) {
+            const unsigned group =
+                (static_cast<unsigned char>(at[__builtin_ctz(left) - 1]) & 0x1FU) >> 1U;
+            const __mmask32 in_group =
+                _mm512_mask_cmpeq_epi16_mask(left, groups, splat(static_cast<int>(group)));
+            mapped = _mm512_mask_mov_epi16(
+                mapped, in_group,
+                look_up_group(two_byte_table<Case>.mapped + std::size_t{128} * group, characters));
+            left &= ~in_group;
+        }
+        const std::uint32_t unserved = ends & ~in_range(mapped, 0x80, 0x7FF);
+        if (unserved != 0) {
+            usable = std::min(usable, static_cast<unsigned>(__builtin_ctz(unserved)) - 1);
+        }
+        const std::uint32_t changes =
+            ascii_mapped.changes | _mm512_mask_cmpneq_epi16_mask(ends, mapped, characters) >> 1U;
+
+        // Encode again: the continuation byte in place, the lead one lane before it.
+        const lanes continuation_bytes =
+            _mm512_or_si512(_mm512_and_si512(mapped, splat(0x3F)), splat(0x80));
+        const lanes lead_bytes =
+            shift_out_lane(_mm512_or_si512(_mm512_srli_epi16(mapped, 6), splat(0xC0)));
+        lanes result = _mm512_mask_mov_epi16(ascii, continuations, continuation_bytes);
+        result = _mm512_mask_mov_epi16(result, leads, lead_bytes);
+        return {_mm512_cvtepi16_epi8(result), usable, changes};
+    }
+};
+
 }  // namespace
 
-// The other kernels, upper and lower case, are those of AVX2, which run faster than the same
-// code built for AVX-512 here.
 extern const title_kernel avx512_title;
 const title_kernel avx512_title{title_ascii_avx512, title_words_avx512, narrow_ascii_avx512,
                                 nullptr};
+extern const case_kernel avx512_upper;
+constinit const case_kernel avx512_upper{skip_unchanged<avx512_case, upper_case>,
+                                         map<avx512_case, upper_case>};
+extern const case_kernel avx512_lower;
+constinit const case_kernel avx512_lower{skip_unchanged<avx512_case, lower_case>,
+                                         map<avx512_case, lower_case>};
 
 }  // namespace text_case::detail::simd

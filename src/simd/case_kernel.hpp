@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -207,8 +208,9 @@ template <class V, class Case>
     return {V::bit_xor(bytes, V::bit_and(changing, V::splat8(0x20))), V::high_bits(changing)};
 }
 
+// A block through the offset ranges.
 template <class V, class Case>
-[[gnu::always_inline]] inline mapped_block<V> map_block(const char* at) noexcept {
+[[gnu::always_inline]] inline mapped_block<V> map_block_in_ranges(const char* at) noexcept {
     using vector = typename V::vector;
     const vector bytes = V::load(at);
 
@@ -282,6 +284,22 @@ template <class V, class Case>
     return {mapped, usable, changes};
 }
 
+// An instruction set that can look characters up in a table, lane by lane, maps blocks of
+// two-byte characters its own way.
+template <class V, class Case>
+concept maps_by_lookup = requires(const char* at) {
+    { V::template map_block<Case>(at) } -> std::same_as<mapped_block<V>>;
+};
+
+template <class V, class Case>
+[[gnu::always_inline]] inline mapped_block<V> map_block(const char* at) noexcept {
+    if constexpr (maps_by_lookup<V, Case>) {
+        return V::template map_block<Case>(at);
+    } else {
+        return map_block_in_ranges<V, Case>(at);
+    }
+}
+
 // Three-byte characters of the leads E3 to E9, EB, EC and EE (U+3000 to U+9FFF, U+B000 to
 // U+CFFF, U+E000 to U+EFFF: CJK, kana, Hangul, private use) never change case, and none of their
 // forms is overlong or a surrogate. Most text of East Asia is written in them. (The exhaustive
@@ -316,13 +334,14 @@ struct block_extent {
     std::uint32_t changes;
 };
 
-// A bit for each byte of a block that is one of those leads.
+// 0xFF in each byte of a block that is one of those leads.
 template <class V>
-[[gnu::always_inline]] inline std::uint32_t caseless_leads(typename V::vector bytes) noexcept {
+[[gnu::always_inline]] inline typename V::vector caseless_lead_bytes(
+    typename V::vector bytes) noexcept {
     const typename V::vector between = V::in_range_u8(bytes, 0xE3, 0xEE);
     const typename V::vector excluded =
         V::bit_or(V::equal8(bytes, V::splat8(0xEA)), V::equal8(bytes, V::splat8(0xED)));
-    return V::high_bits(V::bit_andnot(excluded, between));
+    return V::bit_andnot(excluded, between);
 }
 
 // A block of ASCII and three-byte characters of those leads.
@@ -330,9 +349,9 @@ template <class V, class Case>
 [[gnu::always_inline]] inline block_extent caseless_three_byte_block(const char* at) noexcept {
     const typename V::vector bytes = V::load(at);
     const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
-    return {
-        whole_three_byte_prefix<V>(V::high_bits(bytes), caseless_leads<V>(bytes), continuations),
-        map_ascii_letters<V, Case>(bytes).changes};
+    return {whole_three_byte_prefix<V>(V::high_bits(bytes),
+                                       V::high_bits(caseless_lead_bytes<V>(bytes)), continuations),
+            map_ascii_letters<V, Case>(bytes).changes};
 }
 
 // A stretch of three-byte characters that a mapping leaves alone, held as value - 0x8000 so that
@@ -527,12 +546,17 @@ template <class V, class Case, bool write>
     constexpr std::uint64_t all = first_bytes<V>(V::width);
     std::uint64_t carried = 0;  // continuation bytes that the last block's lead expects in this one
     while (block_left<V>(at, limit, end)) {
-        const typename V::vector bytes = V::load(at);
-        const std::uint64_t leads = caseless_leads<V>(bytes);
-        const std::uint64_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+        using vector = typename V::vector;
+        const vector bytes = V::load(at);
+        const vector is_lead = caseless_lead_bytes<V>(bytes);
+        const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
+        const std::uint64_t leads = V::high_bits(is_lead);
+        const std::uint64_t continuations = V::high_bits(is_continuation);
+        // Bytes that are neither ASCII nor one of those, and continuation bytes out of place.
+        const std::uint64_t others =
+            V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes));
         const std::uint64_t expected = leads << 1U | leads << 2U | carried;
-        const std::uint64_t misplaced =
-            (V::high_bits(bytes) & ~(leads | continuations)) | (continuations ^ (expected & all));
+        const std::uint64_t misplaced = others | (continuations ^ (expected & all));
         const ascii_letters_mapped<V> ascii = map_ascii_letters<V, Case>(bytes);
         if (misplaced != 0 || (!write && ascii.changes != 0)) {
             break;

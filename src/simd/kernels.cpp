@@ -11,15 +11,16 @@ namespace text_case::detail::simd {
 extern const kernels sse2_kernels;  // every x86-64 processor runs these
 extern const kernels avx2_kernels;
 extern const title_kernel avx512_title;
+extern const case_kernel avx512_upper;
+extern const case_kernel avx512_lower;
 
 std::span<const kernels> available() noexcept {
-    // The AVX-512 set differs from the AVX2 one in title case alone, and there it encodes the
-    // list as AVX2 does.
+    // The AVX-512 set encodes title case's list as AVX2 does.
     static const std::array<kernels, 3> sets{
         sse2_kernels, avx2_kernels,
         kernels{"avx512",
-                avx2_kernels.upper,
-                avx2_kernels.lower,
+                avx512_upper,
+                avx512_lower,
                 {avx512_title.ascii, avx512_title.words, avx512_title.narrow,
                  avx2_kernels.title.encode_words}}};
     static const std::size_t count = [] {

@@ -5,7 +5,8 @@
 // Greek, Cyrillic, Armenian, and the long stretches that do not change), or only ASCII and
 // three-byte characters that the mapping leaves alone (CJK, kana, Hangul, punctuation, Georgian,
 // the Indic scripts). At anything else it stops and the portable code goes on, one character at
-// a time. The sets are SSE2, AVX2, and AVX-512, which differs from AVX2 in title case alone.
+// a time. The sets are SSE2, AVX2, and AVX-512, which differs from AVX2 in title case and in how
+// it maps blocks of two-byte characters: through the mapping's own table, not ranges.
 #pragma once
 
 #include <cstddef>
