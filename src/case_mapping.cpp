@@ -221,7 +221,8 @@ const char* map_each(const char* at, const char* const stop, const char* const e
         } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
             // The rest of a run of three-byte characters: CJK, kana, Indic scripts, punctuation.
             // Most of them never change, and most that may change are left alone too: those are
-            // copied.
+            // copied. Before `triples_end` all three bytes of a character may be read.
+            const char* const triples_end = std::min(stop, end - 2);
             do {
                 const char32_t mapped = Case::changing.may_change(c) ? Case::map(c) : c;
                 if (mapped == c) {
@@ -231,7 +232,16 @@ const char* map_each(const char* at, const char* const stop, const char* const e
                     written = utf8::encode(mapped, written);
                 }
                 at += 3;
-            } while (at < stop && (c = utf8::three_byte_character(at, end)) != 0);
+                // Those of the caseless leads need no character read.
+                while (at < triples_end &&
+                       caseless_three_byte_lead(static_cast<unsigned char>(*at)) &&
+                       utf8::is_continuation(static_cast<unsigned char>(at[1])) &&
+                       utf8::is_continuation(static_cast<unsigned char>(at[2]))) {
+                    std::memcpy(written, at, 3);
+                    written += 3;
+                    at += 3;
+                }
+            } while (at < triples_end && (c = utf8::three_byte_character_at(at)) != 0);
         } else {
             // Four bytes (emoji, historic scripts), or a malformed byte.
             const utf8::decoded read = utf8::decode(at, end);

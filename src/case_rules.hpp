@@ -96,6 +96,14 @@ constexpr title_table title_mappings() {
 inline constexpr title_table title_case_table =
     title_mappings<unicode::simple_upper, unicode::simple_lower>();
 
+// Three-byte characters of the leads E3 to E9, EB, EC and EE (U+3000 to U+9FFF, U+B000 to
+// U+CFFF, U+E000 to U+EFFF: CJK, kana, Hangul, private use) never change case, and none of their
+// forms is overlong or a surrogate. Most text of East Asia is written in them, and its bytes alone
+// show it. (The exhaustive test takes every one of them through each path that relies on this.)
+constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
+    return (lead >= 0xE3 && lead <= 0xE9) || lead == 0xEB || lead == 0xEC || lead == 0xEE;
+}
+
 // One whole-text mapping as the conversions and kernels read it: the ASCII letters it changes,
 // its two-byte table, its changing blocks, and the mapping of any character.
 template <char32_t (*mapping)(char32_t), std::int32_t unicode_data::case_entry::*delta,

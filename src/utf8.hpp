@@ -46,18 +46,22 @@ struct decoded {
     return end - at < 2 ? 0 : two_byte_character_at(at);
 }
 
-// The character of a well-formed three-byte sequence at [at, end), or 0 if none starts there: CJK,
-// kana, Hangul, most scripts of India, and punctuation.
-[[nodiscard]] constexpr char32_t three_byte_character(const char* at, const char* end) noexcept {
+// The character of a well-formed three-byte sequence at `at`, whose three bytes may be read, or 0
+// if none starts there: CJK, kana, Hangul, most scripts of India, and punctuation.
+[[nodiscard]] constexpr char32_t three_byte_character_at(const char* at) noexcept {
     const auto byte = [at](std::size_t i) { return static_cast<unsigned char>(at[i]); };
-    if ((byte(0) & 0xF0U) != 0xE0U || end - at < 3 || !is_continuation(byte(1)) ||
-        !is_continuation(byte(2))) {
+    if ((byte(0) & 0xF0U) != 0xE0U || !is_continuation(byte(1)) || !is_continuation(byte(2))) {
         return 0;
     }
     const char32_t c = (char32_t{byte(0)} & 0x0FU) << 12U | (char32_t{byte(1)} & 0x3FU) << 6U |
                        (char32_t{byte(2)} & 0x3FU);
     // Below U+0800 the form is overlong (E0 before A0); U+D800 to U+DFFF are surrogates.
     return c >= 0x800U && (c < 0xD800U || c > 0xDFFFU) ? c : 0;
+}
+
+// The same within [at, end).
+[[nodiscard]] constexpr char32_t three_byte_character(const char* at, const char* end) noexcept {
+    return end - at < 3 ? 0 : three_byte_character_at(at);
 }
 
 // Reads one character from [at, end); at < end.

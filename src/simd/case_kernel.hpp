@@ -300,14 +300,6 @@ template <class V, class Case>
     }
 }
 
-// Three-byte characters of the leads E3 to E9, EB, EC and EE (U+3000 to U+9FFF, U+B000 to
-// U+CFFF, U+E000 to U+EFFF: CJK, kana, Hangul, private use) never change case, and none of their
-// forms is overlong or a surrogate. Most text of East Asia is written in them. (The exhaustive
-// test takes every one of them through this path.)
-constexpr bool caseless_three_byte_lead(unsigned lead) {
-    return (lead >= 0xE3 && lead <= 0xE9) || lead == 0xEB || lead == 0xEC || lead == 0xEE;
-}
-
 // How many bytes from the start of a block are ASCII and whole three-byte characters: a lead of
 // those marked, then two continuation bytes, all inside the block.
 template <class V>
