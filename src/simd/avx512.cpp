@@ -31,22 +31,16 @@ __mmask32 in_range(lanes values, int first, int last) {
     return _mm512_cmple_epu16_mask(_mm512_sub_epi16(values, splat(first)), splat(last - first));
 }
 
-// Each lane takes the value of the lane before it; the first becomes zero.
-lanes shift_in_lane(lanes values) {
-    constexpr std::uint32_t all_but_first = 0xFFFFFFFEU;
-    const lanes from_before =
-        _mm512_set_epi16(30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13, 12,
-                         11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 0);
-    return _mm512_maskz_permutexvar_epi16(all_but_first, from_before, values);
-}
-
-// Each lane takes the value of the lane after it; the last becomes zero.
-lanes shift_out_lane(lanes values) {
-    constexpr std::uint32_t all_but_last = 0x7FFFFFFFU;
-    const lanes from_after =
-        _mm512_set_epi16(0, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14,
-                         13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
-    return _mm512_maskz_permutexvar_epi16(all_but_last, from_after, values);
+// Each lane takes the value of the lane `by` places before it (after it, where `by` is negative);
+// a lane with none there becomes zero.
+template <int by>
+lanes shift_lanes(lanes values) {
+    const lanes lane_numbers =
+        _mm512_set_epi16(31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15, 14, 13,
+                         12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0);
+    constexpr __mmask32 with_one = by > 0 ? ~0U << by : ~0U >> -by;
+    return _mm512_maskz_permutexvar_epi16(with_one, _mm512_sub_epi16(lane_numbers, splat(by)),
+                                          values);
 }
 
 // The entry of each lane's character in a group of 128 entries, which are four vectors: the
@@ -103,7 +97,7 @@ std::size_t title_words_avx512(const char* at, const char* limit, const char* en
         const std::uint32_t ends = (~non_ascii | continuations) & first_bytes<avx2>(usable);
 
         // In each lane: the byte of an ASCII character, the character a continuation byte ends.
-        const lanes previous = shift_in_lane(bytes);
+        const lanes previous = shift_lanes<1>(bytes);
         const lanes values = _mm512_mask_mov_epi16(
             bytes, continuations,
             _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(previous, splat(0x1F)), 6),
@@ -283,7 +277,7 @@ struct avx512_case : avx2 {
         const lanes bytes = _mm512_cvtepu8_epi16(raw);
         const lanes ascii = _mm512_cvtepu8_epi16(ascii_mapped.bytes);
         const lanes characters = _mm512_or_si512(
-            _mm512_slli_epi16(_mm512_and_si512(shift_in_lane(bytes), splat(0x1F)), 6),
+            _mm512_slli_epi16(_mm512_and_si512(shift_lanes<1>(bytes), splat(0x1F)), 6),
             _mm512_and_si512(bytes, splat(0x3F)));
         const lanes groups = _mm512_srli_epi16(characters, 7);
         lanes mapped = characters;
@@ -308,7 +302,7 @@ struct avx512_case : avx2 {
         const lanes continuation_bytes =
             _mm512_or_si512(_mm512_and_si512(mapped, splat(0x3F)), splat(0x80));
         const lanes lead_bytes =
-            shift_out_lane(_mm512_or_si512(_mm512_srli_epi16(mapped, 6), splat(0xC0)));
+            shift_lanes<-1>(_mm512_or_si512(_mm512_srli_epi16(mapped, 6), splat(0xC0)));
         lanes result = _mm512_mask_mov_epi16(ascii, continuations, continuation_bytes);
         result = _mm512_mask_mov_epi16(result, leads, lead_bytes);
         return {_mm512_cvtepi16_epi8(result), usable, changes};
