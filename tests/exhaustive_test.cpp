@@ -107,7 +107,10 @@ public:
         // 32-byte block.
         for (const std::size_t before : {std::size_t{0}, 8 - length, 16 - length, 32 - length}) {
             segment(c, opening, std::u32string_view(ascii_filler).substr(0, before), U"aZ");
-            segment(c, opening, std::u32string_view(two_byte_filler).substr(0, before / 2), U"жЯ");
+            // After the longest two-byte filler enough more follow that title case encodes
+            // `c` inside a whole block of 32 characters.
+            segment(c, opening, std::u32string_view(two_byte_filler).substr(0, before / 2),
+                    before == 32 - length ? two_byte_filler.substr(0, 18) : U"жЯ");
         }
         // After a run of caseless three-byte characters that straddle vector blocks, whose last
         // lead is in the last byte of a block or in the byte before it.

@@ -237,6 +237,38 @@ std::size_t narrow_ascii_avx512(const char32_t* chars, std::size_t count, char* 
     return done;
 }
 
+// The same work as encode_words of the other instruction sets, 32 characters at a time, and then
+// eight at a time as AVX2 does: each character's encoding is made in a 16-bit lane (its lead low),
+// and one compress keeps the first byte of every lane and the second of those that take two. All
+// 64 bytes are stored: up to 32 past what it encodes.
+std::size_t encode_words_avx512(const char32_t* chars, std::size_t count, char*& out) noexcept {
+    constexpr std::size_t width = 32;
+    std::size_t done = 0;
+    while (count - done >= width) {
+        const __m512i first = _mm512_loadu_si512(chars + done);
+        const __m512i second = _mm512_loadu_si512(chars + done + 16);
+        if (_mm512_test_epi32_mask(_mm512_or_si512(first, second), _mm512_set1_epi32(~0x7FF)) !=
+            0) {
+            break;
+        }
+        const lanes characters = _mm512_inserti64x4(
+            _mm512_castsi256_si512(_mm512_cvtepi32_epi16(first)), _mm512_cvtepi32_epi16(second), 1);
+        const __mmask32 two_bytes = _mm512_cmpgt_epu16_mask(characters, splat(0x7F));
+        const lanes lead = _mm512_or_si512(_mm512_srli_epi16(characters, 6), splat(0xC0));
+        const lanes continuation =
+            _mm512_or_si512(_mm512_and_si512(characters, splat(0x3F)), splat(0x80));
+        const lanes encoded = _mm512_mask_mov_epi16(
+            characters, two_bytes, _mm512_or_si512(lead, _mm512_slli_epi16(continuation, 8)));
+        // 0xFF in the first byte of every lane, and in the second of a two-byte character's.
+        const std::uint64_t kept =
+            _mm512_movepi8_mask(_mm512_or_si512(_mm512_movm_epi16(two_bytes), splat(0x80)));
+        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, encoded));
+        out += __builtin_popcountll(kept);
+        done += width;
+    }
+    return done + encode_words<avx2>(chars + done, count - done, out);
+}
+
 // A mapping's table of two-byte characters as a plain array, read by index.
 struct two_byte_entries {
     char16_t mapped[0x800];  // NOLINT(*-avoid-c-arrays)
@@ -313,7 +345,7 @@ struct avx512_case : avx2 {
 
 extern const title_kernel avx512_title;
 const title_kernel avx512_title{title_ascii_avx512, title_words_avx512, narrow_ascii_avx512,
-                                nullptr};
+                                encode_words_avx512};
 extern const case_kernel avx512_upper;
 constinit const case_kernel avx512_upper{skip_unchanged<avx512_case, upper_case>,
                                          map<avx512_case, upper_case>};

@@ -15,14 +15,8 @@ extern const case_kernel avx512_upper;
 extern const case_kernel avx512_lower;
 
 std::span<const kernels> available() noexcept {
-    // The AVX-512 set encodes title case's list as AVX2 does.
     static const std::array<kernels, 3> sets{
-        sse2_kernels, avx2_kernels,
-        kernels{"avx512",
-                avx512_upper,
-                avx512_lower,
-                {avx512_title.ascii, avx512_title.words, avx512_title.narrow,
-                 avx2_kernels.title.encode_words}}};
+        sse2_kernels, avx2_kernels, kernels{"avx512", avx512_upper, avx512_lower, avx512_title}};
     static const std::size_t count = [] {
         if (!__builtin_cpu_supports("avx2")) {
             return 1;

@@ -44,8 +44,9 @@ struct title_kernel {
                          char32_t* chars, std::size_t& listed) noexcept;
     // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
     std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;
-    // Encodes characters below U+0800, eight at a time, into `out`, which it advances; returns
-    // how many (none where the instruction set cannot shuffle bytes).
+    // Encodes characters below U+0800, eight or more at a time, into `out`, which it advances and
+    // which has room for 32 bytes more; returns how many (none where the instruction set cannot
+    // shuffle bytes).
     std::size_t (*encode_words)(const char32_t* chars, std::size_t count, char*& out) noexcept;
 };
 
