@@ -44,29 +44,91 @@ lanes shift_lanes(lanes values) {
 }
 
 // The entry of each lane's character in a group of 128 entries, which are four vectors: the
-// permutes take the low six bits of each lane, and bit 6 chooses between the two pairs.
-lanes look_up_group(const char16_t* entries, lanes characters) {
+// permutes take the low six bits of each lane, and bit 6 (`bit_6` in every lane) chooses between
+// the two pairs.
+lanes look_up_group(const char16_t* entries, lanes characters, lanes bit_6) {
     const auto at = [entries](std::size_t offset) { return _mm512_loadu_si512(entries + offset); };
-    return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(characters, splat(0x40)),
+    return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(characters, bit_6),
                                    _mm512_permutex2var_epi16(at(0), characters, at(32)),
                                    _mm512_permutex2var_epi16(at(64), characters, at(96)));
 }
 
+lanes look_up_group(const char16_t* entries, lanes characters) {
+    return look_up_group(entries, characters, splat(0x40));
+}
+
+// GCC makes a vector of one repeated constant again from an immediate wherever it is used, inside
+// loops too; one passed through here is made once and kept in a register.
+lanes kept(lanes value) {
+    asm("" : "+v"(value));  // emits nothing; the compiler only loses sight of the value
+    return value;
+}
+
+// Lanes from `first` to `last`, as unsigned values, told by constants made once.
+struct lane_range {
+    lanes first;
+    lanes span;
+
+    lane_range(int from, int to) : first(kept(splat(from))), span(kept(splat(to - from))) {}
+
+    [[nodiscard]] __mmask32 holds(lanes values) const {
+        return _mm512_cmple_epu16_mask(_mm512_sub_epi16(values, first), span);
+    }
+};
+
+// The constants of title case's blocks, made before the loop.
+struct title_constants {
+    lane_range leads{0xC2, 0xDF};
+    lane_range continuations{0x80, 0xBF};
+    lane_range controls{'\t', '\r'};
+    lane_range small{'a', 'z'};
+    lane_range capitals{'A', 'Z'};
+    lanes low_5 = kept(splat(0x1F));
+    lanes low_6 = kept(splat(0x3F));
+    lanes bit_6 = kept(splat(0x40));
+    lanes case_bit = kept(splat(0x20));
+    lanes first_non_ascii = kept(splat(0x80));
+    lanes word_start = kept(splat(0x800));
+    lanes character_bits = kept(splat(0x7FF));
+    lanes pair_of_leads = kept(splat(0xFE));
+    lanes space = kept(splat(' '));
+    lanes hyphen = kept(splat('-'));
+    // NOLINTNEXTLINE(*-avoid-c-arrays)
+    lanes two_byte_separator_lanes[std::size(two_byte_separators.items)];
+
+    title_constants() {
+        for (std::size_t i = 0; i < std::size(two_byte_separators.items); ++i) {
+            two_byte_separator_lanes[i] = kept(splat(two_byte_separators.items[i]));
+        }
+    }
+
+    [[nodiscard]] __mmask32 separators(lanes values) const {
+        __mmask32 found = controls.holds(values) | _mm512_cmpeq_epi16_mask(values, space) |
+                          _mm512_cmpeq_epi16_mask(values, hyphen);
+        for (const lanes separator : two_byte_separator_lanes) {
+            found |= _mm512_cmpeq_epi16_mask(values, separator);
+        }
+        return found;
+    }
+};
+
 // The title case of each lane's index into the title table (the character, plus 0x800 at the start
 // of a word), where every character is ASCII or of the group of 128 numbered `group`.
-lanes look_up_title(lanes index, unsigned group) {
-    const lanes characters = _mm512_and_si512(index, splat(0x7FF));
-    const __mmask32 starts = _mm512_test_epi16_mask(index, splat(0x800));
+lanes look_up_title(lanes index, unsigned group, const title_constants& constants) {
+    const lanes characters = _mm512_and_si512(index, constants.character_bits);
+    const __mmask32 starts = _mm512_test_epi16_mask(index, constants.word_start);
     const char16_t* const entries = title_case_table.mapped + std::size_t{128} * group;
-    const lanes two_byte = _mm512_mask_blend_epi16(starts, look_up_group(entries, index),
-                                                   look_up_group(entries + 0x800, index));
+    const lanes two_byte =
+        _mm512_mask_blend_epi16(starts, look_up_group(entries, index, constants.bit_6),
+                                look_up_group(entries + 0x800, index, constants.bit_6));
 
     // ASCII: a letter of the case that the word's place does not want flips bit 0x20.
-    const __mmask32 flips =
-        (starts & in_range(characters, 'a', 'z')) | (~starts & in_range(characters, 'A', 'Z'));
+    const __mmask32 flips = (starts & constants.small.holds(characters)) |
+                            (~starts & constants.capitals.holds(characters));
     const lanes ascii =
-        _mm512_mask_mov_epi16(characters, flips, _mm512_xor_si512(characters, splat(0x20)));
-    return _mm512_mask_mov_epi16(two_byte, _mm512_cmplt_epu16_mask(characters, splat(0x80)), ascii);
+        _mm512_mask_mov_epi16(characters, flips, _mm512_xor_si512(characters, constants.case_bit));
+    return _mm512_mask_mov_epi16(
+        two_byte, _mm512_cmplt_epu16_mask(characters, constants.first_non_ascii), ascii);
 }
 
 // Writes the lanes marked in `marks`, in order, as 32 characters, of which the first as many as
@@ -84,12 +146,13 @@ std::size_t title_words_avx512(const char* at, const char* limit, const char* en
     constexpr std::ptrdiff_t width = 32;
     const char* const start = at;
     listed = 0;
+    const title_constants constants;
     while (at < limit && end - at >= width) {
-        const lanes bytes =
-            _mm512_cvtepu8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
-        const std::uint32_t non_ascii = _mm512_cmpge_epu16_mask(bytes, splat(0x80));
-        const std::uint32_t leads = in_range(bytes, 0xC2, 0xDF);
-        const std::uint32_t continuations = in_range(bytes, 0x80, 0xBF);
+        const __m256i raw = avx2::load(at);
+        const lanes bytes = _mm512_cvtepu8_epi16(raw);
+        const std::uint32_t non_ascii = avx2::high_bits(raw);
+        const std::uint32_t leads = constants.leads.holds(bytes);
+        const std::uint32_t continuations = constants.continuations.holds(bytes);
         const unsigned usable = whole_two_byte_prefix<avx2>(non_ascii, leads, continuations);
         if (usable == 0) {
             break;
@@ -100,31 +163,26 @@ std::size_t title_words_avx512(const char* at, const char* limit, const char* en
         const lanes previous = shift_lanes<1>(bytes);
         const lanes values = _mm512_mask_mov_epi16(
             bytes, continuations,
-            _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(previous, splat(0x1F)), 6),
-                            _mm512_and_si512(bytes, splat(0x3F))));
-        std::uint32_t separators = in_range(values, '\t', '\r') |
-                                   _mm512_cmpeq_epi16_mask(values, splat(' ')) |
-                                   _mm512_cmpeq_epi16_mask(values, splat('-'));
-        for (const std::int16_t separator : two_byte_separators.items) {
-            separators |= _mm512_cmpeq_epi16_mask(values, splat(separator));
-        }
+            _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(previous, constants.low_5), 6),
+                            _mm512_and_si512(bytes, constants.low_6)));
+        const std::uint32_t separators = constants.separators(values);
         const std::uint32_t starts =
             (~(leads | continuations) & separators << 1U) | (continuations & separators << 2U) |
             (upper && (non_ascii & 1U) == 0 ? 1U : 0U) | (upper && (leads & 1U) != 0 ? 2U : 0U);
         const lanes index =
-            _mm512_mask_mov_epi16(values, starts, _mm512_or_si512(values, splat(0x800)));
+            _mm512_mask_mov_epi16(values, starts, _mm512_or_si512(values, constants.word_start));
 
         // Where every two-byte character is of one group of 128, the whole block is looked up
         // at once; otherwise one character at a time.
         const unsigned first_lead =
             leads == 0 ? 0xC0U : static_cast<unsigned char>(at[__builtin_ctz(leads)]);
         const std::uint32_t other_groups =
-            _mm512_mask_cmpneq_epi16_mask(leads, _mm512_and_si512(bytes, splat(0xFE)),
+            _mm512_mask_cmpneq_epi16_mask(leads, _mm512_and_si512(bytes, constants.pair_of_leads),
                                           splat(static_cast<int>(first_lead & 0xFEU))) &
             first_bytes<avx2>(usable);
         if (other_groups == 0) {
-            listed +=
-                list_marked(look_up_title(index, (first_lead & 0x1FU) >> 1U), ends, chars + listed);
+            listed += list_marked(look_up_title(index, (first_lead & 0x1FU) >> 1U, constants), ends,
+                                  chars + listed);
         } else {
             alignas(64) std::uint16_t indexes[width];  // NOLINT(*-avoid-c-arrays)
             _mm512_store_si512(indexes, index);
