@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "avx2_vector.hpp"
 #include "case_kernel.hpp"
@@ -327,19 +328,12 @@ std::size_t encode_words_avx512(const char32_t* chars, std::size_t count, char*&
     return done + encode_words<avx2>(chars + done, count - done, out);
 }
 
-// A mapping's table of two-byte characters as a plain array, read by index.
-struct two_byte_entries {
-    char16_t mapped[0x800];  // NOLINT(*-avoid-c-arrays)
-};
-
+// A mapping's characters below U+0800, where the title table already holds both mappings: the
+// lower-case one first, the upper-case one 0x800 entries on.
 template <class Case>
-inline constexpr two_byte_entries two_byte_table = [] {
-    two_byte_entries table{};
-    for (std::size_t c = 0; c < 0x800; ++c) {
-        table.mapped[c] = Case::two_byte.mapped[c];
-    }
-    return table;
-}();
+const char16_t* two_byte_mapped() {
+    return title_case_table.mapped + (std::is_same_v<Case, upper_case> ? 0x800 : 0);
+}
 
 // Upper and lower case with the AVX2 kernels, but for one step: a block of ASCII and two-byte
 // characters is read into 16-bit lanes, and its characters are looked up in the mapping's own
@@ -378,7 +372,7 @@ struct avx512_case : avx2 {
                 _mm512_mask_cmpeq_epi16_mask(left, groups, splat(static_cast<int>(group)));
             mapped = _mm512_mask_mov_epi16(
                 mapped, in_group,
-                look_up_group(two_byte_table<Case>.mapped + std::size_t{128} * group, characters));
+                look_up_group(two_byte_mapped<Case>() + std::size_t{128} * group, characters));
             left &= ~in_group;
         }
         const std::uint32_t unserved = ends & ~in_range(mapped, 0x80, 0x7FF);
