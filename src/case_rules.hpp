@@ -41,11 +41,14 @@ constexpr two_byte_table two_byte_mappings() {
     return table;
 }
 
-// A bit for every block of code points below the end of the case table that holds a character
-// the mapping changes; past the end nothing changes. One load answers for most characters, where
-// the mapping itself reads three tables one after the other.
+// A bit for every block of sixteen code points below the end of the case table that holds a
+// character the mapping changes; past the end nothing changes. One load answers for most
+// characters, where the mapping itself reads three tables one after the other. The blocks are
+// finer than the case table's own, so that small letters kept in a block apart from their
+// capitals (Georgian, Greek with accents) are told apart.
 struct changing_blocks_table {
-    static constexpr unsigned shift = unicode_data::case_block_shift;
+    static constexpr unsigned shift = 4;
+    static_assert(shift <= unicode_data::case_block_shift);
     std::array<std::uint64_t, ((unicode_data::case_limit >> shift) + 64) / 64> bits{};
 
     [[nodiscard]] constexpr bool may_change(char32_t c) const noexcept {
@@ -60,7 +63,10 @@ struct changing_blocks_table {
 template <std::int32_t unicode_data::case_entry::*delta>
 constexpr changing_blocks_table changing_blocks() {
     using namespace unicode_data;
-    constexpr std::size_t block_size = std::size_t{1} << case_block_shift;
+    constexpr unsigned shift = changing_blocks_table::shift;
+    constexpr std::size_t block_size = std::size_t{1} << shift;
+    // The case table's blocks hold several of these each, stored in order.
+    constexpr unsigned finer = case_block_shift - shift;
     std::array<bool, case_blocks.size() / block_size> block_changes{};
     for (std::size_t i = 0; i < case_blocks.size(); ++i) {
         if (case_entries[case_blocks[i]].*delta != 0) {
@@ -68,8 +74,10 @@ constexpr changing_blocks_table changing_blocks() {
         }
     }
     changing_blocks_table table;
-    for (std::size_t block = 0; block < case_block_index.size(); ++block) {
-        if (block_changes[case_block_index[block]]) {
+    for (std::size_t block = 0; block < case_block_index.size() << finer; ++block) {
+        const std::size_t stored = std::size_t{case_block_index[block >> finer]} << finer |
+                                   (block & ((std::size_t{1} << finer) - 1));
+        if (block_changes[stored]) {
             table.bits[block / 64] |= std::uint64_t{1} << (block % 64);
         }
     }
