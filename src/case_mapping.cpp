@@ -183,6 +183,16 @@ const char* map_each(const char* at, const char* const stop, const char* const e
         std::memcpy(written, bytes.data(), bytes.size());
         written += bytes[3];
     };
+    // A character of three or four bytes: as it is where the mapping leaves it alone.
+    const auto put_mapped = [&written](const char* from, char32_t c, std::size_t length) {
+        const char32_t mapped = Case::changing.may_change(c) ? Case::map(c) : c;
+        if (mapped == c) {
+            std::memcpy(written, from, length);
+            written += length;
+        } else {
+            written = utf8::encode(mapped, written);
+        }
+    };
     // A malformed byte comes out as U+FFFD, which both mappings leave as it is.
     constexpr encoded_character replacement{'\xEF', '\xBF', '\xBD', 3};
     static_assert(Case::map(utf8::replacement_character) == utf8::replacement_character);
@@ -218,19 +228,21 @@ const char* map_each(const char* at, const char* const stop, const char* const e
                 put(encoded_two_byte<Case>[c]);
                 at += 2;
             } while (at < pairs_end && (c = utf8::two_byte_character_at(at)) != 0);
-        } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
-            // The rest of a run of three-byte characters: CJK, kana, Indic scripts, punctuation.
+        } else if (lead < 0xF0U) {
+            // A three-byte character, or a malformed byte: a lead whose continuations are
+            // missing, or an overlong form or surrogate, of which each byte is read alone.
+            char32_t c = utf8::three_byte_character(at, end);
+            if (c == 0) {
+                put(replacement);
+                ++at;
+                continue;
+            }
+            // A run of three-byte characters: CJK, kana, Indic scripts, punctuation.
             // Most of them never change, and most that may change are left alone too: those are
             // copied. Before `triples_end` all three bytes of a character may be read.
             const char* const triples_end = std::min(stop, end - 2);
             do {
-                const char32_t mapped = Case::changing.may_change(c) ? Case::map(c) : c;
-                if (mapped == c) {
-                    std::memcpy(written, at, 3);
-                    written += 3;
-                } else {
-                    written = utf8::encode(mapped, written);
-                }
+                put_mapped(at, c, 3);
                 at += 3;
                 // Those of the caseless leads need no character read.
                 while (at < triples_end &&
@@ -242,19 +254,13 @@ const char* map_each(const char* at, const char* const stop, const char* const e
                     at += 3;
                 }
             } while (at < triples_end && (c = utf8::three_byte_character_at(at)) != 0);
+        } else if (const char32_t c = utf8::four_byte_character(at, end); c != 0) {
+            // Emoji and historic scripts.
+            put_mapped(at, c, 4);
+            at += 4;
         } else {
-            // Four bytes (emoji, historic scripts), or a malformed byte.
-            const utf8::decoded read = utf8::decode(at, end);
-            if (!read.well_formed) {
-                put(replacement);
-            } else if (const char32_t mapped = Case::map(read.character);
-                       mapped != read.character) {
-                written = utf8::encode(mapped, written);
-            } else {
-                std::memcpy(written, at, 4);
-                written += 4;
-            }
-            at += read.length;
+            put(replacement);
+            ++at;
         }
     }
     out = written;

@@ -64,13 +64,27 @@ struct decoded {
     return end - at < 3 ? 0 : three_byte_character_at(at);
 }
 
+// The character of a well-formed four-byte sequence at [at, end), or 0 if none starts there:
+// emoji and the historic scripts. F5 to FF never start one.
+[[nodiscard]] constexpr char32_t four_byte_character(const char* at, const char* end) noexcept {
+    const auto byte = [at](std::size_t i) { return static_cast<unsigned char>(at[i]); };
+    if (end - at < 4 || byte(0) < 0xF0U || byte(0) > 0xF4U) {
+        return 0;
+    }
+    // F0 would be overlong below 90; F4 would pass U+10FFFF from 90 up.
+    const unsigned char low = byte(0) == 0xF0U ? 0x90U : 0x80U;
+    const unsigned char high = byte(0) == 0xF4U ? 0x8FU : 0xBFU;
+    if (byte(1) < low || byte(1) > high || !is_continuation(byte(2)) || !is_continuation(byte(3))) {
+        return 0;
+    }
+    return (char32_t{byte(0)} & 0x07U) << 18U | (char32_t{byte(1)} & 0x3FU) << 12U |
+           (char32_t{byte(2)} & 0x3FU) << 6U | (char32_t{byte(3)} & 0x3FU);
+}
+
 // Reads one character from [at, end); at < end.
 [[nodiscard]] constexpr decoded decode(const char* at, const char* end) noexcept {
     constexpr decoded malformed{replacement_character, 1, false};
-    const auto byte = [at](std::size_t i) { return static_cast<unsigned char>(at[i]); };
-    const auto available = static_cast<std::size_t>(end - at);
-    const unsigned char lead = byte(0);
-
+    const auto lead = static_cast<unsigned char>(*at);
     if (lead < 0x80U) {
         return {lead, 1, true};
     }
@@ -82,19 +96,10 @@ struct decoded {
         const char32_t c = three_byte_character(at, end);
         return c != 0 ? decoded{c, 3, true} : malformed;
     }
-    if (lead < 0xF5U) {
-        // F0 would be overlong below 90; F4 would pass U+10FFFF from 90 up.
-        const unsigned char low = lead == 0xF0U ? 0x90U : 0x80U;
-        const unsigned char high = lead == 0xF4U ? 0x8FU : 0xBFU;
-        if (available < 4 || byte(1) < low || byte(1) > high || !is_continuation(byte(2)) ||
-            !is_continuation(byte(3))) {
-            return malformed;
-        }
-        return {(char32_t{lead} & 0x07U) << 18U | (char32_t{byte(1)} & 0x3FU) << 12U |
-                    (char32_t{byte(2)} & 0x3FU) << 6U | (char32_t{byte(3)} & 0x3FU),
-                4, true};
+    if (const char32_t c = four_byte_character(at, end); c != 0) {
+        return {c, 4, true};
     }
-    return malformed;  // F5 to FF never start a sequence
+    return malformed;
 }
 
 // How many bytes at the end of [begin, end) start a well-formed sequence that they do not finish,
