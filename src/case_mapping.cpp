@@ -225,7 +225,16 @@ const char* map_each(const char* at, const char* const stop, const char* const e
             // both bytes of a character may be read.
             const char* const pairs_end = std::min(stop, end - 1);
             do {
-                put(encoded_two_byte<Case>[c]);
+                // Nearly every such mapping is two bytes long too. Where the output moves on by
+                // that, and not by the length read from the table, the next character's store
+                // need not wait for that read.
+                const encoded_character& mapped = encoded_two_byte<Case>[c];
+                std::memcpy(written, mapped.data(), mapped.size());
+                if (mapped[3] == 2) [[likely]] {
+                    written += 2;
+                } else {
+                    written = utf8::encode(Case::two_byte.mapped[c], written);
+                }
                 at += 2;
             } while (at < pairs_end && (c = utf8::two_byte_character_at(at)) != 0);
         } else if (lead < 0xF0U) {
