@@ -238,31 +238,33 @@ const char* map_each(const char* at, const char* const stop, const char* const e
                 at += 2;
             } while (at < pairs_end && (c = utf8::two_byte_character_at(at)) != 0);
         } else if (lead < 0xF0U) {
-            // A three-byte character, or a malformed byte: a lead whose continuations are
-            // missing, or an overlong form or surrogate, of which each byte is read alone.
-            char32_t c = utf8::three_byte_character(at, end);
-            if (c == 0) {
-                put(replacement);
-                ++at;
-                continue;
-            }
-            // A run of three-byte characters: CJK, kana, Indic scripts, punctuation.
-            // Most of them never change, and most that may change are left alone too: those are
-            // copied. Before `triples_end` all three bytes of a character may be read.
-            const char* const triples_end = std::min(stop, end - 2);
-            do {
-                put_mapped(at, c, 3);
-                at += 3;
-                // Those of the caseless leads need no character read.
-                while (at < triples_end &&
-                       caseless_three_byte_lead(static_cast<unsigned char>(*at)) &&
-                       utf8::is_continuation(static_cast<unsigned char>(at[1])) &&
-                       utf8::is_continuation(static_cast<unsigned char>(at[2]))) {
-                    std::memcpy(written, at, 3);
+            // A run of three-byte characters: CJK, kana, Hangul, Indic scripts, Georgian,
+            // punctuation. Nearly all lie in blocks that the mapping leaves alone, which the
+            // bytes themselves find in one table: those are copied four bytes at a time, the
+            // fourth written over next. Before `words_end` four bytes may be read.
+            const char* const words_end = std::min(stop, end - 3);
+            const auto copied = [&at] {
+                const std::uint32_t word = utf8::four_bytes(at);
+                return utf8::three_byte_sequence(word) &&
+                       Case::copied_three_byte.holds(utf8::three_byte_block(word));
+            };
+            if (at < words_end && copied()) {
+                do {
+                    std::memcpy(written, at, 4);
                     written += 3;
                     at += 3;
-                }
-            } while (at < triples_end && (c = utf8::three_byte_character_at(at)) != 0);
+                } while (at < words_end && copied());
+                continue;
+            }
+            // One that may change, or a malformed byte: a lead whose continuations are missing,
+            // or an overlong form or surrogate, of which each byte is read alone.
+            if (const char32_t c = utf8::three_byte_character(at, end); c != 0) {
+                put_mapped(at, c, 3);
+                at += 3;
+            } else {
+                put(replacement);
+                ++at;
+            }
         } else if (const char32_t c = utf8::four_byte_character(at, end); c != 0) {
             // Emoji and historic scripts.
             put_mapped(at, c, 4);

@@ -84,6 +84,31 @@ constexpr changing_blocks_table changing_blocks() {
     return table;
 }
 
+// A bit for every block of sixteen three-byte characters that a mapping leaves as they are: no
+// character of the block changes, and none of its forms is overlong (below U+0800) or a surrogate.
+// Its index is made of the sequence's bits alone: the lead's low four, the second byte's low six
+// and the top two of the third's, which is the code point shifted right by four.
+struct copied_three_byte_table {
+    std::array<std::uint64_t, 0x10000 / 16 / 64> bits{};
+
+    [[nodiscard]] constexpr bool holds(std::uint32_t block) const noexcept {
+        return (bits[block / 64] >> (block % 64) & 1U) != 0;
+    }
+};
+
+constexpr copied_three_byte_table copied_three_byte_blocks(const changing_blocks_table& changing) {
+    static_assert(changing_blocks_table::shift == 4);
+    copied_three_byte_table table;
+    for (std::uint32_t block = 0x800 / 16; block < 0x10000 / 16; ++block) {
+        const char32_t first = block * 16;
+        const bool surrogate = first >= 0xD800 && first <= 0xDFFF;
+        if (!surrogate && !changing.may_change(first)) {
+            table.bits[block / 64] |= std::uint64_t{1} << (block % 64);
+        }
+    }
+    return table;
+}
+
 // Title case of every character below U+0800, ASCII included, in one table read by index
 // `word_start * 0x800 + c`: the lower-case mapping inside a word, the upper-case one at its start.
 struct title_table {
@@ -121,6 +146,7 @@ struct case_rules {
     static constexpr unsigned char last_changing_ascii = first_letter + ('z' - 'a');
     static constexpr two_byte_table two_byte = two_byte_mappings<mapping>();
     static constexpr changing_blocks_table changing = changing_blocks<delta>();
+    static constexpr copied_three_byte_table copied_three_byte = copied_three_byte_blocks(changing);
     static constexpr char32_t map(char32_t c) noexcept { return mapping(c); }
 };
 

@@ -5,8 +5,10 @@
 // follows a broken one is ever swallowed with it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace text_case::utf8 {
 
@@ -62,6 +64,31 @@ struct decoded {
 // The same within [at, end).
 [[nodiscard]] constexpr char32_t three_byte_character(const char* at, const char* end) noexcept {
     return end - at < 3 ? 0 : three_byte_character_at(at);
+}
+
+// The four bytes at `at`, the first in the lowest bits whatever the machine's byte order.
+[[nodiscard]] inline std::uint32_t four_bytes(const char* at) noexcept {
+    std::uint32_t word = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&word, at, sizeof word);
+    } else {
+        for (std::size_t i = sizeof word; i-- > 0;) {
+            word = word << 8U | static_cast<unsigned char>(at[i]);
+        }
+    }
+    return word;
+}
+
+// Whether the first three bytes of such a word are a lead of three and two continuation bytes:
+// a three-byte character, or an overlong form or a surrogate.
+[[nodiscard]] constexpr bool three_byte_sequence(std::uint32_t word) noexcept {
+    return (word & 0xC0C0F0U) == 0x8080E0U;
+}
+
+// The code point of that sequence shifted right by four, from its bits alone: the lead's low four,
+// the second byte's low six, and the top two of the third's six.
+[[nodiscard]] constexpr std::uint32_t three_byte_block(std::uint32_t word) noexcept {
+    return (word & 0x0FU) << 8U | (word >> 6U & 0xFCU) | (word >> 20U & 0x03U);
 }
 
 // The character of a well-formed four-byte sequence at [at, end), or 0 if none starts there:

@@ -69,6 +69,10 @@ constexpr auto malformed_input_cases = std::to_array<mapping>({
     {"12345678\xE2\x82 x", "12345678\xE2\x82 X", "12345678\xE2\x82 x"},
     {"\xED\xA0\x80\xD0\xB0\xF4\x90\x80\x80", "\xED\xA0\x80\u0410\uFFFD\uFFFD\uFFFD\uFFFD",
      "\xED\xA0\x80\u0430\xF4\x90\x80\x80"},
+    // An overlong form and a surrogate have the shape of three-byte characters.
+    {"a\xE0\x80\xAF\xED\xA0\x80\u4E2D\xED\xBF\xBF x",
+     "A\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\u4E2D\uFFFD\uFFFD\uFFFD X",
+     "a\xE0\x80\xAF\xED\xA0\x80\u4E2D\xED\xBF\xBF x"},
 });
 INSTANTIATE_TEST_SUITE_P(MalformedInput, WholeTextCase, testing::ValuesIn(malformed_input_cases));
 
