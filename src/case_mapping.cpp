@@ -196,18 +196,25 @@ const char* map_each(const char* at, const char* const stop, const char* const e
     // A malformed byte comes out as U+FFFD, which both mappings leave as it is.
     constexpr encoded_character replacement{'\xEF', '\xBF', '\xBD', 3};
     static_assert(Case::map(utf8::replacement_character) == utf8::replacement_character);
+    // Before `words_end` a whole word of ASCII may be read.
+    const char* const words_end = end - at >= static_cast<std::ptrdiff_t>(ascii_words::width)
+                                      ? end - (ascii_words::width - 1)
+                                      : at;
     while (at < stop) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            if (static_cast<std::size_t>(end - at) >= ascii_words::width) {
+            if (at < words_end) {
                 // All eight bytes are stored, those past the ASCII prefix flipped or not as it
                 // happens: what follows is written over them.
-                const std::uint64_t word = ascii_words::load(at);
-                const std::size_t ascii = ascii_words::ascii_prefix(word);
-                ascii_words::store(ascii_words::flip_case(word, changing_ascii<Case>(word)),
-                                   written);
-                written += ascii;
-                at += ascii;
+                std::size_t ascii = 0;
+                do {
+                    const std::uint64_t word = ascii_words::load(at);
+                    ascii = ascii_words::ascii_prefix(word);
+                    ascii_words::store(ascii_words::flip_case(word, changing_ascii<Case>(word)),
+                                       written);
+                    written += ascii;
+                    at += ascii;
+                } while (ascii == ascii_words::width && at < words_end && at < stop);
             } else {
                 *written++ = static_cast<char>(Case::map(lead));
                 ++at;
