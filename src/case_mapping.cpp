@@ -193,9 +193,17 @@ const char* map_each(const char* at, const char* const stop, const char* const e
             written = utf8::encode(mapped, written);
         }
     };
-    // A malformed byte comes out as U+FFFD, which both mappings leave as it is.
-    constexpr encoded_character replacement{'\xEF', '\xBF', '\xBD', 3};
-    static_assert(Case::map(utf8::replacement_character) == utf8::replacement_character);
+    // A malformed byte comes out as U+FFFD, which both mappings leave as it is; so does each
+    // continuation byte straight after it (those of a sequence cut short, say), none of which can
+    // start a character.
+    const auto replace_malformed = [&at, stop, &put] {
+        constexpr encoded_character replacement{'\xEF', '\xBF', '\xBD', 3};
+        static_assert(Case::map(utf8::replacement_character) == utf8::replacement_character);
+        do {
+            put(replacement);
+            ++at;
+        } while (at < stop && utf8::is_continuation(static_cast<unsigned char>(*at)));
+    };
     // Before `words_end` a whole word of ASCII may be read.
     const char* const words_end = end - at >= static_cast<std::ptrdiff_t>(ascii_words::width)
                                       ? end - (ascii_words::width - 1)
@@ -224,8 +232,7 @@ const char* map_each(const char* at, const char* const stop, const char* const e
             // lead with nothing to continue it.
             char32_t c = utf8::two_byte_character(at, end);
             if (c == 0) {
-                put(replacement);
-                ++at;
+                replace_malformed();
                 continue;
             }
             // The rest of a word of such characters, Cyrillic or Greek, say. Before `pairs_end`
@@ -269,16 +276,14 @@ const char* map_each(const char* at, const char* const stop, const char* const e
                 put_mapped(at, c, 3);
                 at += 3;
             } else {
-                put(replacement);
-                ++at;
+                replace_malformed();
             }
         } else if (const char32_t c = utf8::four_byte_character(at, end); c != 0) {
             // Emoji and historic scripts.
             put_mapped(at, c, 4);
             at += 4;
         } else {
-            put(replacement);
-            ++at;
+            replace_malformed();
         }
     }
     out = written;
