@@ -80,6 +80,18 @@ std::uint64_t changing_ascii(std::uint64_t word) noexcept {
     return ascii_words::bytes_in_range(word, Case::first_changing_ascii, Case::last_changing_ascii);
 }
 
+// Whether a three-byte character that the mapping leaves alone starts at `at`, of which four
+// bytes may be read: CJK, kana, Hangul, Indic scripts, Georgian and most punctuation are. Those of
+// the caseless leads show it in their lead; for the others the sequence's own bits find its block
+// in one table, where reading the character would take a decoding and three tables.
+template <class Case>
+[[gnu::always_inline]] inline bool unchanged_three_byte_at(const char* at) noexcept {
+    const std::uint32_t word = utf8::four_bytes(at);
+    return utf8::three_byte_sequence(word) &&
+           (caseless_three_byte_lead(0xE0U | (word & 0x0FU)) ||
+            Case::copied_three_byte.holds(utf8::three_byte_block(word)));
+}
+
 // Whether a malformed byte ends a run of unchanged characters. Before the first change it does
 // not: a malformed byte reads as U+FFFD, which maps to itself. Once the text is being written
 // anew it does, for then it must come out as U+FFFD.
@@ -126,6 +138,12 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
                 }
                 at += 2;
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
+        } else if (end - at >= 4 && unchanged_three_byte_at<Case>(at)) {
+            // A run of three-byte characters that the mapping leaves alone.
+            const char* const words_end = end - 3;
+            do {
+                at += 3;
+            } while (at < limit && at < words_end && unchanged_three_byte_at<Case>(at));
         } else if (char32_t three_byte = utf8::three_byte_character(at, end); three_byte != 0) {
             // A run of three-byte characters.
             do {
@@ -252,22 +270,16 @@ const char* map_each(const char* at, const char* const stop, const char* const e
                 at += 2;
             } while (at < pairs_end && (c = utf8::two_byte_character_at(at)) != 0);
         } else if (lead < 0xF0U) {
-            // A run of three-byte characters: CJK, kana, Hangul, Indic scripts, Georgian,
-            // punctuation. Nearly all lie in blocks that the mapping leaves alone, which the
-            // bytes themselves find in one table: those are copied four bytes at a time, the
-            // fourth written over next. Before `words_end` four bytes may be read.
+            // A run of three-byte characters that the mapping leaves alone, as nearly all are, is
+            // copied four bytes at a time, the fourth written over next. Before `words_end` four
+            // bytes may be read.
             const char* const words_end = std::min(stop, end - 3);
-            const auto copied = [&at] {
-                const std::uint32_t word = utf8::four_bytes(at);
-                return utf8::three_byte_sequence(word) &&
-                       Case::copied_three_byte.holds(utf8::three_byte_block(word));
-            };
-            if (at < words_end && copied()) {
+            if (at < words_end && unchanged_three_byte_at<Case>(at)) {
                 do {
                     std::memcpy(written, at, 4);
                     written += 3;
                     at += 3;
-                } while (at < words_end && copied());
+                } while (at < words_end && unchanged_three_byte_at<Case>(at));
                 continue;
             }
             // One that may change, or a malformed byte: a lead whose continuations are missing,
