@@ -335,10 +335,29 @@ const char16_t* two_byte_mapped() {
     return title_case_table.mapped + (std::is_same_v<Case, upper_case> ? 0x800 : 0);
 }
 
-// Upper and lower case with the AVX2 kernels, but for one step: a block of ASCII and two-byte
-// characters is read into 16-bit lanes, and its characters are looked up in the mapping's own
-// table, a group of 128 at a time (most blocks hold one group), instead of tested against ranges of
-// constant offset. Every two-byte character whose mapping is two bytes long is served.
+// Whether each lane ends a three-byte character that the mapping leaves alone: one in the longest
+// such stretches. Overlong forms come out below U+0800, and surrogates as such; neither is in one.
+template <class Case>
+__mmask32 unchanged_three_byte_ends(lanes bytes) {
+    const lanes low_6 = splat(0x3F);
+    const lanes characters = _mm512_or_si512(
+        _mm512_or_si512(_mm512_slli_epi16(shift_lanes<2>(bytes), 12),
+                        _mm512_slli_epi16(_mm512_and_si512(shift_lanes<1>(bytes), low_6), 6)),
+        _mm512_and_si512(bytes, low_6));
+    __mmask32 unchanged = 0;
+    for (const unchanged_range& range : unchanged_three_byte_ranges<Case>.items) {
+        unchanged |= in_range(characters, range.first + 0x8000, range.last + 0x8000);
+    }
+    return unchanged;
+}
+
+// Upper and lower case with the AVX2 kernels, but for one step: a block of ASCII, two-byte and
+// three-byte characters in any mix is read into 16-bit lanes. Its two-byte characters are looked
+// up in the mapping's own table, a group of 128 at a time (most blocks hold one group), instead of
+// tested against ranges of constant offset: every one whose mapping is two bytes long is served.
+// Its three-byte characters are served where they lie in the stretches that the mapping leaves
+// alone. Text that mixes scripts (Cyrillic words between CJK, Georgian, punctuation) so goes
+// through in whole blocks.
 struct avx512_case : avx2 {
     template <class Case>
     static mapped_block<avx512_case> map_block(const char* at) noexcept {
@@ -349,23 +368,49 @@ struct avx512_case : avx2 {
         if (non_ascii == 0) {
             return {ascii_mapped.bytes, width, ascii_mapped.changes};
         }
-        const std::uint32_t leads = avx2::high_bits(avx2::in_range_u8(raw, 0xC2, 0xDF));
+        const std::uint32_t two_byte_leads = avx2::high_bits(avx2::in_range_u8(raw, 0xC2, 0xDF));
         const std::uint32_t continuations = avx2::high_bits(avx2::in_range_u8(raw, 0x80, 0xBF));
-        unsigned usable = whole_two_byte_prefix<avx2>(non_ascii, leads, continuations);
-        // The lanes where a two-byte character ends; none at the first.
-        const std::uint32_t ends = continuations & first_bytes<avx2>(usable);
-        if (ends == 0) {
+        unsigned usable = whole_two_byte_prefix<avx2>(non_ascii, two_byte_leads, continuations);
+        // Where that stops before the block's last character, it may be at a three-byte one,
+        // which the block takes as well; those are looked for only then, so that a block of one
+        // alphabet costs no more for them.
+        std::uint32_t three_byte_leads = 0;
+        if (usable + 1 < width) {
+            // A block that starts with a character of the caseless leads is left to the run that
+            // takes text of East Asia whole blocks at a time.
+            if (caseless_three_byte_lead(static_cast<unsigned char>(*at))) {
+                return {ascii_mapped.bytes, 0, ascii_mapped.changes};
+            }
+            three_byte_leads = avx2::high_bits(avx2::in_range_u8(raw, 0xE0, 0xEF));
+            usable = whole_characters_prefix<avx2>(non_ascii, two_byte_leads, three_byte_leads,
+                                                   continuations);
+        }
+        const std::uint32_t usable_bytes = first_bytes<avx2>(usable);
+        // The lanes where a character of two or of three bytes ends; none at the first.
+        const std::uint32_t two_byte_ends = two_byte_leads << 1U & usable_bytes;
+        const std::uint32_t three_byte_ends = three_byte_leads << 2U & usable_bytes;
+        if ((two_byte_ends | three_byte_ends) == 0) {
             return {ascii_mapped.bytes, usable, ascii_mapped.changes};
         }
 
         const lanes bytes = _mm512_cvtepu8_epi16(raw);
-        const lanes ascii = _mm512_cvtepu8_epi16(ascii_mapped.bytes);
+        if (three_byte_ends != 0) {
+            const std::uint32_t unserved =
+                three_byte_ends & ~unchanged_three_byte_ends<Case>(bytes);
+            if (unserved != 0) {
+                usable = std::min(usable, static_cast<unsigned>(__builtin_ctz(unserved)) - 2);
+            }
+        }
+        if (two_byte_ends == 0) {
+            return {ascii_mapped.bytes, usable, ascii_mapped.changes};
+        }
+
         const lanes characters = _mm512_or_si512(
             _mm512_slli_epi16(_mm512_and_si512(shift_lanes<1>(bytes), splat(0x1F)), 6),
             _mm512_and_si512(bytes, splat(0x3F)));
         const lanes groups = _mm512_srli_epi16(characters, 7);
         lanes mapped = characters;
-        for (std::uint32_t left = ends; left != 0;) {
+        for (std::uint32_t left = two_byte_ends; left != 0;) {
             const unsigned group =
                 (static_cast<unsigned char>(at[__builtin_ctz(left) - 1]) & 0x1FU) >> 1U;
             const __mmask32 in_group =
@@ -375,20 +420,22 @@ struct avx512_case : avx2 {
                 look_up_group(two_byte_mapped<Case>() + std::size_t{128} * group, characters));
             left &= ~in_group;
         }
-        const std::uint32_t unserved = ends & ~in_range(mapped, 0x80, 0x7FF);
+        const std::uint32_t unserved = two_byte_ends & ~in_range(mapped, 0x80, 0x7FF);
         if (unserved != 0) {
             usable = std::min(usable, static_cast<unsigned>(__builtin_ctz(unserved)) - 1);
         }
         const std::uint32_t changes =
-            ascii_mapped.changes | _mm512_mask_cmpneq_epi16_mask(ends, mapped, characters) >> 1U;
+            ascii_mapped.changes |
+            _mm512_mask_cmpneq_epi16_mask(two_byte_ends, mapped, characters) >> 1U;
 
         // Encode again: the continuation byte in place, the lead one lane before it.
         const lanes continuation_bytes =
             _mm512_or_si512(_mm512_and_si512(mapped, splat(0x3F)), splat(0x80));
         const lanes lead_bytes =
             shift_lanes<-1>(_mm512_or_si512(_mm512_srli_epi16(mapped, 6), splat(0xC0)));
-        lanes result = _mm512_mask_mov_epi16(ascii, continuations, continuation_bytes);
-        result = _mm512_mask_mov_epi16(result, leads, lead_bytes);
+        const lanes ascii = _mm512_cvtepu8_epi16(ascii_mapped.bytes);
+        lanes result = _mm512_mask_mov_epi16(ascii, two_byte_ends, continuation_bytes);
+        result = _mm512_mask_mov_epi16(result, two_byte_ends >> 1U, lead_bytes);
         return {_mm512_cvtepi16_epi8(result), usable, changes};
     }
 };

@@ -167,20 +167,35 @@ constexpr std::uint32_t first_bytes(unsigned count) {
     return count >= 32 ? 0xFFFFFFFFU : (1U << count) - 1U;
 }
 
-// How many bytes from the start of a block are ASCII and whole two-byte characters: a lead C2 to
-// DF, then a continuation byte, both inside the block.
+// How many bytes from the start of a block are ASCII and whole characters of two and three bytes:
+// each lead of those marked followed by as many continuation bytes as it wants, all inside the
+// block.
+template <class V>
+[[gnu::always_inline]] inline unsigned whole_characters_prefix(
+    std::uint32_t non_ascii, std::uint32_t two_byte_leads, std::uint32_t three_byte_leads,
+    std::uint32_t continuations) noexcept {
+    constexpr std::uint32_t all = first_bytes<V>(V::width);
+    const std::uint32_t leads = two_byte_leads | three_byte_leads;
+    const std::uint32_t expected = (leads << 1U | three_byte_leads << 2U) & all;
+    const std::uint32_t misplaced =
+        (non_ascii & ~(leads | continuations)) | (continuations ^ expected);
+    const unsigned usable = count_trailing_zeros<V>(misplaced);
+    // A lead whose continuations are not all in the block.
+    if (usable >= 1 && (leads >> (usable - 1) & 1U) != 0) {
+        return usable - 1;
+    }
+    if (usable >= 2 && (three_byte_leads >> (usable - 2) & 1U) != 0) {
+        return usable - 2;
+    }
+    return usable;
+}
+
+// The same for ASCII and two-byte characters alone: a lead C2 to DF, then a continuation byte.
 template <class V>
 [[gnu::always_inline]] inline unsigned whole_two_byte_prefix(std::uint32_t non_ascii,
                                                              std::uint32_t leads,
                                                              std::uint32_t continuations) noexcept {
-    constexpr std::uint32_t all = first_bytes<V>(V::width);
-    const std::uint32_t misplaced =
-        (non_ascii & ~(leads | continuations)) | (continuations ^ ((leads << 1U) & all));
-    const unsigned usable = count_trailing_zeros<V>(misplaced);
-    if (usable > 0 && (leads >> (usable - 1) & 1U) != 0) {
-        return usable - 1;  // a lead whose continuation is not in the block
-    }
-    return usable;
+    return whole_characters_prefix<V>(non_ascii, leads, 0, continuations);
 }
 
 // At each byte (a 16-bit lane), the character that a two-byte sequence ending there would be:
@@ -300,23 +315,11 @@ template <class V, class Case>
     }
 }
 
-// How many bytes from the start of a block are ASCII and whole three-byte characters: a lead of
-// those marked, then two continuation bytes, all inside the block.
+// The same for ASCII and three-byte characters alone, of the leads marked.
 template <class V>
 [[gnu::always_inline]] inline unsigned whole_three_byte_prefix(
     std::uint32_t non_ascii, std::uint32_t leads, std::uint32_t continuations) noexcept {
-    constexpr std::uint32_t all = first_bytes<V>(V::width);
-    const std::uint32_t misplaced = (non_ascii & ~(leads | continuations)) |
-                                    (continuations ^ ((leads << 1U | leads << 2U) & all));
-    const unsigned usable = count_trailing_zeros<V>(misplaced);
-    // A lead whose continuations are not both in the block, or not both there.
-    if (usable >= 1 && (leads >> (usable - 1) & 1U) != 0) {
-        return usable - 1;
-    }
-    if (usable >= 2 && (leads >> (usable - 2) & 1U) != 0) {
-        return usable - 2;
-    }
-    return usable;
+    return whole_characters_prefix<V>(non_ascii, 0, leads, continuations);
 }
 
 // How far a block runs that a kernel serves, and which of those bytes start a change. In a block
