@@ -239,14 +239,25 @@ template <class V, class Case>
 
     const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
     const std::uint32_t leads = V::high_bits(is_lead);
-    const std::uint32_t continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+    const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
+    const std::uint32_t continuations = V::high_bits(is_continuation);
     unsigned usable = whole_two_byte_prefix<V>(non_ascii, leads, continuations);
+    if (usable + 1 < V::width) {
+        // It may have stopped at punctuation of three bytes (U+2000 to U+20BF: dashes, quotation
+        // marks, the ellipsis, currency signs), which no mapping changes and which the bytes alone
+        // show: a lead E2 and a second byte 80 to 82.
+        const std::uint32_t punctuation = V::high_bits(V::equal8(bytes, V::splat8(0xE2))) &
+                                          V::high_bits(V::in_range_u8(bytes, 0x80, 0x82)) >> 1U;
+        usable = whole_characters_prefix<V>(non_ascii, leads, punctuation, continuations);
+    }
     const std::uint32_t usable_bytes = first_bytes<V>(usable);
-    if ((continuations & usable_bytes) == 0) {
-        return {mapped, usable, changes};  // ASCII up to a character the kernel does not serve
+    // The bytes that end a two-byte character.
+    const std::uint32_t two_byte_ends = leads << 1U & usable_bytes;
+    if (two_byte_ends == 0) {
+        return {mapped, usable, changes};  // no two-byte character up to one it does not serve
     }
 
-    // At each continuation byte, the character it ends.
+    // At each byte that ends a two-byte character, that character.
     const vector previous = V::shift_in_byte(bytes);
     const vector low_6 = V::splat16(0x3F);
     const vector characters_low =
@@ -275,7 +286,7 @@ template <class V, class Case>
     const std::uint32_t covered = V::high_bits(V::narrow_masks(covered_low, covered_high));
     // Only the characters before `usable` count: past it a continuation byte may be a stray one,
     // whose "character" is made of whatever byte stands before it.
-    const std::uint32_t uncovered = continuations & ~covered & usable_bytes;
+    const std::uint32_t uncovered = two_byte_ends & ~covered;
     if (uncovered != 0) {
         const unsigned first = count_trailing_zeros<V>(uncovered) - 1;  // at its lead
         usable = first < usable ? first : usable;
@@ -283,7 +294,7 @@ template <class V, class Case>
     const std::uint32_t offset_nonzero =
         ~V::high_bits(V::narrow_masks(V::equal16(offset_low, V::zero()),
                                       V::equal16(offset_high, V::zero()))) &
-        continuations & usable_bytes;
+        two_byte_ends;
     changes |= offset_nonzero >> 1U;
 
     // Encode again: the continuation byte in place, the lead one byte before it.
@@ -293,8 +304,8 @@ template <class V, class Case>
     const vector new_leads = V::shift_out_byte(
         V::narrow_values(V::bit_or(V::shift_right16(new_low, 6), V::splat16(0xC0)),
                          V::bit_or(V::shift_right16(new_high, 6), V::splat16(0xC0))));
-    const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
-    mapped = V::select(is_continuation, new_continuations, mapped);
+    mapped = V::select(V::bit_and(is_continuation, V::shift_in_byte(is_lead)), new_continuations,
+                       mapped);
     mapped = V::select(is_lead, new_leads, mapped);
     return {mapped, usable, changes};
 }
