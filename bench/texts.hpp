@@ -48,7 +48,19 @@ inline constexpr std::array<large_sample, 2> large_samples{{
     {"english_prose_64MiB", english_prose},
 }};
 
-inline std::array<sample, 6> samples() {
+// The same prose as it is mostly printed: with typographic quotation marks, dashes and ellipses,
+// which are three bytes each in UTF-8.
+inline constexpr std::string_view russian_typography =
+    "В начале июля, в чрезвычайно жаркое время — под вечер — один молодой человек вышел из своей "
+    "каморки, которую нанимал от жильцов в С-м переулке, на улицу и медленно, «как бы в "
+    "нерешимости», отправился к К-ну мосту… ОН БЛАГОПОЛУЧНО ИЗБЕГНУЛ встречи с хозяйкой № 7. ";
+inline constexpr std::string_view english_typography =
+    "It was the best of times — it was the worst of times; it was the age of wisdom… "
+    "“It’s the age of foolishness,” THE PERIOD WAS SO FAR LIKE the present period, that some of "
+    "its noisiest authorities insisted on its being received, for good or for evil, in the "
+    "superlative degree of comparison only. ";
+
+inline std::array<sample, 8> samples() {
     return {{
         {"russian_prose", repeated(russian_prose)},
         {"english_prose", repeated(english_prose)},
@@ -64,6 +76,8 @@ inline std::array<sample, 6> samples() {
         {"malformed",
          repeated("Valid text \xFF then Кириллица \xC0\xAF and cut short \xE2\x82 here, "
                   "surrogate \xED\xA0\x80 and MORE text \xF4\x90\x80\x80 after it. ")},
+        {"russian_typography", repeated(russian_typography)},
+        {"english_typography", repeated(english_typography)},
     }};
 }
 
