@@ -88,7 +88,7 @@ template <class Case>
 [[gnu::always_inline]] inline bool unchanged_three_byte_at(const char* at) noexcept {
     const std::uint32_t word = utf8::four_bytes(at);
     return utf8::three_byte_sequence(word) &&
-           (caseless_three_byte_lead(0xE0U | (word & 0x0FU)) ||
+           ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
             Case::copied_three_byte.holds(utf8::three_byte_block(word)));
 }
 

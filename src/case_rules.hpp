@@ -133,8 +133,10 @@ inline constexpr title_table title_case_table =
 // U+CFFF, U+E000 to U+EFFF: CJK, kana, Hangul, private use) never change case, and none of their
 // forms is overlong or a surrogate. Most text of East Asia is written in them, and its bytes alone
 // show it. (The exhaustive test takes every one of them through each path that relies on this.)
+inline constexpr unsigned caseless_leads = 0b0101'1011'1111'1000;  // bit n for the lead E0 + n
+
 constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
-    return (lead >= 0xE3 && lead <= 0xE9) || lead == 0xEB || lead == 0xEC || lead == 0xEE;
+    return lead >= 0xE0 && lead <= 0xEF && (caseless_leads >> (lead - 0xE0) & 1U) != 0;
 }
 
 // One whole-text mapping as the conversions and kernels read it: the ASCII letters it changes,
