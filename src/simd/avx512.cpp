@@ -356,8 +356,8 @@ __mmask32 unchanged_three_byte_ends(lanes bytes) {
 // up in the mapping's own table, a group of 128 at a time (most blocks hold one group), instead of
 // tested against ranges of constant offset: every one whose mapping is two bytes long is served.
 // Its three-byte characters are served where they lie in the stretches that the mapping leaves
-// alone. Text that mixes scripts (Cyrillic words between CJK, Georgian, punctuation) so goes
-// through in whole blocks.
+// alone. Prose with typographic quotation marks and dashes, and text that mixes alphabets with
+// Georgian or Indic words, so goes through in whole blocks.
 struct avx512_case : avx2 {
     template <class Case>
     static mapped_block<avx512_case> map_block(const char* at) noexcept {
