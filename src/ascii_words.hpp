@@ -12,14 +12,16 @@ inline constexpr std::size_t width = 8;
 inline constexpr std::uint64_t each_byte = 0x0101010101010101ULL;
 inline constexpr std::uint64_t high_bits = 0x80 * each_byte;
 
-// The first byte of memory goes to the lowest bits, whatever the machine's byte order.
-[[nodiscard]] inline std::uint64_t load(const char* at) noexcept {
-    std::uint64_t word = 0;
+// A word of the bytes at `at`, the first byte of memory in the lowest bits, whatever the
+// machine's byte order. (The conversions read three-byte sequences four bytes at a time too.)
+template <class Word = std::uint64_t>
+[[nodiscard]] inline Word load(const char* at) noexcept {
+    Word word = 0;
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, at, width);
+        std::memcpy(&word, at, sizeof word);
     } else {
-        for (std::size_t i = width; i-- > 0;) {
-            word = word << 8U | static_cast<unsigned char>(at[i]);
+        for (std::size_t i = sizeof word; i-- > 0;) {
+            word = static_cast<Word>(word << 8U | static_cast<unsigned char>(at[i]));
         }
     }
     return word;

@@ -86,7 +86,7 @@ std::uint64_t changing_ascii(std::uint64_t word) noexcept {
 // in one table, where reading the character would take a decoding and three tables.
 template <class Case>
 [[gnu::always_inline]] inline bool unchanged_three_byte_at(const char* at) noexcept {
-    const std::uint32_t word = utf8::four_bytes(at);
+    const auto word = ascii_words::load<std::uint32_t>(at);
     return utf8::three_byte_sequence(word) &&
            ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
             Case::copied_three_byte.holds(utf8::three_byte_block(word)));
@@ -140,10 +140,10 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
         } else if (end - at >= 4 && unchanged_three_byte_at<Case>(at)) {
             // A run of three-byte characters that the mapping leaves alone.
-            const char* const words_end = end - 3;
+            const char* const quads_end = end - 3;
             do {
                 at += 3;
-            } while (at < limit && at < words_end && unchanged_three_byte_at<Case>(at));
+            } while (at < limit && at < quads_end && unchanged_three_byte_at<Case>(at));
         } else if (char32_t three_byte = utf8::three_byte_character(at, end); three_byte != 0) {
             // A run of three-byte characters.
             do {
@@ -271,15 +271,15 @@ const char* map_each(const char* at, const char* const stop, const char* const e
             } while (at < pairs_end && (c = utf8::two_byte_character_at(at)) != 0);
         } else if (lead < 0xF0U) {
             // A run of three-byte characters that the mapping leaves alone, as nearly all are, is
-            // copied four bytes at a time, the fourth written over next. Before `words_end` four
+            // copied four bytes at a time, the fourth written over next. Before `quads_end` four
             // bytes may be read.
-            const char* const words_end = std::min(stop, end - 3);
-            if (at < words_end && unchanged_three_byte_at<Case>(at)) {
+            const char* const quads_end = std::min(stop, end - 3);
+            if (at < quads_end && unchanged_three_byte_at<Case>(at)) {
                 do {
                     std::memcpy(written, at, 4);
                     written += 3;
                     at += 3;
-                } while (at < words_end && unchanged_three_byte_at<Case>(at));
+                } while (at < quads_end && unchanged_three_byte_at<Case>(at));
                 continue;
             }
             // One that may change, or a malformed byte: a lead whose continuations are missing,

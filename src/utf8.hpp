@@ -5,10 +5,8 @@
 // follows a broken one is ever swallowed with it.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 
 namespace text_case::utf8 {
 
@@ -66,21 +64,8 @@ struct decoded {
     return end - at < 3 ? 0 : three_byte_character_at(at);
 }
 
-// The four bytes at `at`, the first in the lowest bits whatever the machine's byte order.
-[[nodiscard]] inline std::uint32_t four_bytes(const char* at) noexcept {
-    std::uint32_t word = 0;
-    if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(&word, at, sizeof word);
-    } else {
-        for (std::size_t i = sizeof word; i-- > 0;) {
-            word = word << 8U | static_cast<unsigned char>(at[i]);
-        }
-    }
-    return word;
-}
-
-// Whether the first three bytes of such a word are a lead of three and two continuation bytes:
-// a three-byte character, or an overlong form or a surrogate.
+// Whether the first three bytes of a word of four, the first byte lowest, are a lead of three and
+// two continuation bytes: a three-byte character, or an overlong form or a surrogate.
 [[nodiscard]] constexpr bool three_byte_sequence(std::uint32_t word) noexcept {
     return (word & 0xC0C0F0U) == 0x8080E0U;
 }
