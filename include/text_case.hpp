@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -97,6 +98,21 @@ private:
     std::uint8_t held_ = 0;  // bytes of an unfinished character, waiting for the next piece
     std::array<char, 4> unfinished_{};
 };
+
+// ---- Kernel sets -------------------------------------------------------------------------------
+// Vector kernels do most of the work where the processor has them; portable code serves the rest,
+// and every other processor, with the same results. At start-up the conversions take the fastest
+// set this processor runs, or the set that the environment variable TEXT_CASE_KERNELS names
+// ("portable", "sse2", "avx2", "avx512") where this processor runs it; any other value leaves the
+// fastest.
+
+// The set in use: "portable" where there is none.
+[[nodiscard]] std::string_view active_kernels() noexcept;
+// Every set that this build and processor can run, "portable" first and the fastest last.
+[[nodiscard]] std::span<const std::string_view> kernel_sets() noexcept;
+// Makes every conversion, in every thread, use the named set from now on. A name that is not
+// among kernel_sets() changes nothing and gives false.
+bool use_kernels(std::string_view name) noexcept;
 
 // ---- Records ------------------------------------------------------------------------------------
 // Plain values: any texts, empty ones included, are valid. The case operations replace the texts

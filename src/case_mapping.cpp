@@ -174,6 +174,10 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
 // fourth: all four are stored, and the fourth is written over next.
 using encoded_character = std::array<char, 4>;
 
+// A malformed byte of one comes out as the three of U+FFFD, which is the most that any byte grows
+// to: no mapping of a two-byte character is longer than three bytes.
+static_assert(utf8::encoded_length(utf8::replacement_character) <= case_mapping_growth);
+
 template <class Case>
 constexpr std::array<encoded_character, 0x800> encoded_two_byte_mappings() {
     std::array<encoded_character, 0x800> table{};
@@ -181,6 +185,9 @@ constexpr std::array<encoded_character, 0x800> encoded_two_byte_mappings() {
         encoded_character& each = table[c];
         each[3] =
             static_cast<char>(utf8::encode(Case::two_byte.mapped[c], each.data()) - each.data());
+        if (static_cast<std::size_t>(each[3]) > 2 * case_mapping_growth) {
+            throw "a two-byte character's mapping outgrows the scratch room";
+        }
     }
     return table;
 }

@@ -5,6 +5,7 @@
 // the same code serves std::string, std::u8string and the command's output.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstring>
@@ -87,15 +88,28 @@ private:
     std::string_view input_;
 };
 
-// The conversions read their input in slices of this many bytes. A slice's output always fits the
-// scratch buffer: no character grows to more than four bytes per byte read (a quoted \x escape),
-// and a slice may run a few bytes past its end to finish its last character, word or vector.
+// The conversions read their input in slices of this many bytes; a slice may run a few bytes past
+// its end to finish its last character, word or vector block.
 inline constexpr std::size_t slice_size = 4096;
-inline constexpr std::size_t max_growth = 4;
 inline constexpr std::size_t slice_overrun = 64;
+
+// The most bytes each engine writes for one byte it reads. Title case and case mapping: three,
+// since a malformed byte comes out as U+FFFD. Quoting: six, since U+007F comes out as \u007f. Each
+// engine checks its own figure where it writes; the scratch room is sized by the largest.
+inline constexpr std::size_t title_case_growth = 3;
+inline constexpr std::size_t case_mapping_growth = 3;
+inline constexpr std::size_t quoting_growth = 6;
+inline constexpr std::size_t max_growth =
+    std::max({title_case_growth, case_mapping_growth, quoting_growth});
+
+// Past what they write, copies and vector stores may store up to a vector block of bytes that the
+// next write covers.
+inline constexpr std::size_t store_overrun = 64;
 
 class scratch {
 public:
+    static constexpr std::size_t size = max_growth * (slice_size + slice_overrun) + store_overrun;
+
     [[nodiscard]] char* begin() noexcept { return room_.data(); }
     // Hands what was written, from begin() to `end`, to the sink; the input was read up to
     // `read_up_to` to give it.
@@ -104,7 +118,7 @@ public:
     }
 
 private:
-    std::array<char, max_growth*(slice_size + slice_overrun)> room_;
+    std::array<char, size> room_;
 };
 
 // Copies the bytes [from, to) into scratch room at `out`, returns the end of the copy. Runs between

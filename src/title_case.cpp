@@ -22,6 +22,10 @@ namespace {
 // No two-byte character's mappings differ in whether they separate words.
 static_assert(upper_case::two_byte.separating == lower_case::two_byte.separating);
 
+// Each character listed is encoded into at most as many bytes as its mapping's UTF-8 form: a
+// malformed byte of one as the three of U+FFFD, the most that any byte grows to.
+static_assert(utf8::encoded_length(utf8::replacement_character) <= title_case_growth);
+
 // One block of converted characters; a block may run a few characters past the slice it reads.
 using character_list = std::array<char32_t, slice_size + slice_overrun>;
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,33 @@ inline std::string converted(std::string_view text, mode how) {
         at += read.length;
     }
     return out;
+}
+
+// The quoted form, one character at a time.
+inline std::string quoted(std::string_view text) {
+    using namespace text_case;
+    constexpr std::string_view letters = "abtnvfr";
+    std::string out = "\"";
+    for (const char* at = text.data(); at != text.data() + text.size();) {
+        const utf8::decoded read = utf8::decode(at, text.data() + text.size());
+        const char32_t c = read.character;
+        std::array<char, 16> bytes{};
+        if (!read.well_formed) {
+            std::snprintf(bytes.data(), bytes.size(), "\\x%02x", static_cast<unsigned char>(*at));
+        } else if (c == '"' || c == '\\') {
+            std::snprintf(bytes.data(), bytes.size(), "\\%c", static_cast<char>(c));
+        } else if (unicode::is_printable(c)) {
+            bytes[utf8::encode(c, bytes.data()) - bytes.data()] = '\0';
+        } else if (c >= 0x07 && c <= 0x0D) {
+            std::snprintf(bytes.data(), bytes.size(), "\\%c", letters[c - 0x07]);
+        } else {
+            const char* const form = c < 0x20 ? "\\x%02x" : c < 0x10000 ? "\\u%04x" : "\\U%08x";
+            std::snprintf(bytes.data(), bytes.size(), form, static_cast<unsigned>(c));
+        }
+        out += bytes.data();
+        at += read.length;
+    }
+    return out + '"';
 }
 
 }  // namespace reference

@@ -1,10 +1,17 @@
-// Which kernels this build has, and which of them the processor can run.
+// Which kernels this build has, which of them the processor can run, and which the conversions use.
 #include "kernels.hpp"
 
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <cstdlib>
 #include <span>
+#include <string_view>
 
-namespace text_case::detail::simd {
+#include "text_case.hpp"
+
+namespace text_case {
+namespace detail::simd {
 
 #if defined(TEXT_CASE_X86_KERNELS)
 
@@ -37,21 +44,73 @@ std::span<const kernels> available() noexcept { return {}; }
 
 namespace {
 
-// Until this is set, early in start-up, the portable code runs, which is always right.
-const kernels* active = available().empty() ? nullptr : &available().back();
+constexpr std::string_view portable = "portable";
+
+// The set of that name, if this build and processor have it; null for the portable code.
+const kernels* named(std::string_view name, bool& found) noexcept {
+    found = name == portable;
+    for (const kernels& set : available()) {
+        if (set.name == name) {
+            found = true;
+            return &set;
+        }
+    }
+    return nullptr;
+}
+
+// The fastest set, unless the environment names another that this processor runs.
+const kernels* first_choice() noexcept {
+    const kernels* const fastest = available().empty() ? nullptr : &available().back();
+    // Read once, at start-up, before any thread of the caller's can change the environment.
+    const char* const wanted = std::getenv("TEXT_CASE_KERNELS");  // NOLINT(concurrency-mt-unsafe)
+    if (wanted == nullptr) {
+        return fastest;
+    }
+    bool found = false;
+    const kernels* const set = named(wanted, found);
+    return found ? set : fastest;
+}
+
+// Until this is set, early in start-up, the portable code runs, which is always right. The sets
+// are constants, so a relaxed load sees a whole one.
+std::atomic<const kernels*> active{first_choice()};
+std::atomic<bool> at_once{false};
 
 }  // namespace
 
-const kernels* chosen() noexcept { return active; }
+const kernels* chosen() noexcept { return active.load(std::memory_order_relaxed); }
 
-void choose(const kernels* set) noexcept { active = set; }
+void choose(const kernels* set) noexcept { active.store(set, std::memory_order_relaxed); }
 
-namespace {
-bool at_once = false;
-}  // namespace
+bool retrying_at_once() noexcept { return at_once.load(std::memory_order_relaxed); }
 
-bool retrying_at_once() noexcept { return at_once; }
+void retry_at_once(bool set) noexcept { at_once.store(set, std::memory_order_relaxed); }
 
-void retry_at_once(bool set) noexcept { at_once = set; }
+}  // namespace detail::simd
 
-}  // namespace text_case::detail::simd
+std::string_view active_kernels() noexcept {
+    const detail::simd::kernels* const set = detail::simd::chosen();
+    return set == nullptr ? detail::simd::portable : set->name;
+}
+
+std::span<const std::string_view> kernel_sets() noexcept {
+    static const auto names = [] {
+        std::array<std::string_view, 4> all{detail::simd::portable};
+        const auto sets = detail::simd::available();
+        std::transform(sets.begin(), sets.end(), all.begin() + 1,
+                       [](const detail::simd::kernels& set) { return set.name; });
+        return all;
+    }();
+    return std::span(names).first(1 + detail::simd::available().size());
+}
+
+bool use_kernels(std::string_view name) noexcept {
+    bool found = false;
+    const detail::simd::kernels* const set = detail::simd::named(name, found);
+    if (found) {
+        detail::simd::choose(set);
+    }
+    return found;
+}
+
+}  // namespace text_case

@@ -1,0 +1,68 @@
+// Each conversion writes a slice of its input into scratch room sized for the most that any byte
+// can grow to. Long runs of what grows most, over several slices and starting at every offset
+// around a slice's end, must come out exactly as one character at a time gives them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "kernel_sets.hpp"
+#include "reference.hpp"
+#include "sink.hpp"
+#include "text_case.hpp"
+
+namespace {
+
+using text_case::detail::slice_size;
+
+struct growing_run {
+    std::string_view what;
+    std::string_view unit;  // repeated for several slices
+};
+
+void PrintTo(const growing_run& run, std::ostream* out) { *out << run.what; }
+
+constexpr auto growing_runs = std::to_array<growing_run>({
+    {"DEL, quoted as \\u007f", "\x7F"},
+    {"a control character, quoted as \\x01", "\x01"},
+    {"a lone continuation byte", "\x80"},
+    {"a lone lead byte", "\xC3"},
+    {"a byte that starts nothing", "\xFF"},
+    {"a sequence cut short", "\xE2\x82"},
+    {"a no-break space, quoted as \\u00a0", "\u00A0"},
+    {"a C1 control character", "\u0085"},
+    {"private use of three bytes", "\uE000"},
+    {"private use of four bytes", "\U000F0000"},
+    {"Ⱥ, whose lower case is longer", "\u023A"},
+    {"ɐ, whose upper case is longer", "\u0250"},
+    {"malformed bytes between changes", "a\xFF" "A\x80"},
+});
+
+class WorstGrowth : public testing::TestWithParam<growing_run> {};
+
+TEST_P(WorstGrowth, AgreesWithOneCharacterAtATimeOnEveryKernelSet) {
+    const std::string_view unit = GetParam().unit;
+    for (std::size_t offset = 0; offset < 12; ++offset) {
+        // A change first, so that upper and lower case write the rest anew.
+        std::string text = "aA" + std::string(offset, 'x');
+        while (text.size() < 3 * slice_size + 7) {
+            text += unit;
+        }
+        SCOPED_TRACE(testing::Message() << "run from offset " << offset);
+        kernel_sets::on_each([&text](std::string_view) {
+            EXPECT_EQ(text_case::quote(text), reference::quoted(text));
+            EXPECT_EQ(text_case::НачатьСПрописной(text),
+                      reference::converted(text, reference::mode::title));
+            EXPECT_EQ(text_case::to_upper(text),
+                      reference::converted(text, reference::mode::upper));
+            EXPECT_EQ(text_case::to_lower(text),
+                      reference::converted(text, reference::mode::lower));
+        });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, WorstGrowth, testing::ValuesIn(growing_runs));
+
+}  // namespace
