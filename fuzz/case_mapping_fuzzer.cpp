@@ -46,13 +46,15 @@ void check(std::string_view input, const std::string& output, mapping map) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);
 
-    const std::string upper = text_case::to_upper(input);
+    const std::string upper =
+        fuzz::on_every_kernel_set([input] { return text_case::to_upper(input); });
     check(input, upper, text_case::unicode::simple_upper);
     std::string in_place(input);
     text_case::detail::make_upper(in_place);
     fuzz::require(in_place == upper, "upper case in place agrees");
 
-    const std::string lower = text_case::to_lower(input);
+    const std::string lower =
+        fuzz::on_every_kernel_set([input] { return text_case::to_lower(input); });
     check(input, lower, text_case::unicode::simple_lower);
     in_place = input;
     text_case::detail::make_lower(in_place);

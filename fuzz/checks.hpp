@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text_case.hpp"
+
 namespace fuzz {
 
 inline void require(bool holds, const char* property) {
@@ -17,6 +19,19 @@ inline void require(bool holds, const char* property) {
         std::fprintf(stderr, "property broken: %s\n", property);
         std::abort();
     }
+}
+
+// Converts on the portable code and then on every kernel set this processor runs, which must all
+// agree; returns what they give.
+template <class Convert>
+auto on_every_kernel_set(Convert convert) {
+    text_case::use_kernels("portable");
+    const auto expected = convert();
+    for (const std::string_view set : text_case::kernel_sets().subspan(1)) {
+        text_case::use_kernels(set);
+        require(convert() == expected, "every kernel set agrees with the portable code");
+    }
+    return expected;
 }
 
 struct character {

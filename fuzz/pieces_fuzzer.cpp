@@ -18,17 +18,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const auto kind : {text_case::conversion::title_case, text_case::conversion::upper_case,
                             text_case::conversion::lower_case, text_case::conversion::quoted}) {
-        text_case::converter convert(kind);
-        std::string out;
-        std::size_t at = 0;
-        for (const char cut : cuts) {
-            const std::size_t length =
-                std::min<std::size_t>(static_cast<unsigned char>(cut) % 16, text.size() - at);
-            convert.feed(text.substr(at, length), out);
-            at += length;
-        }
-        convert.feed(text.substr(at), out);
-        convert.finish(out);
+        const std::string out = fuzz::on_every_kernel_set([kind, cuts, text] {
+            text_case::converter convert(kind);
+            std::string pieces;
+            std::size_t at = 0;
+            for (const char cut : cuts) {
+                const std::size_t length =
+                    std::min<std::size_t>(static_cast<unsigned char>(cut) % 16, text.size() - at);
+                convert.feed(text.substr(at, length), pieces);
+                at += length;
+            }
+            convert.feed(text.substr(at), pieces);
+            convert.finish(pieces);
+            return pieces;
+        });
         fuzz::require(out == text_case::convert(kind, text),
                       "a text in pieces converts as the whole text does");
     }

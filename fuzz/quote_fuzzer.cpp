@@ -77,7 +77,7 @@ std::string unquote(std::string_view shown, std::size_t& at) {
 
 void require_shows(const text_case::ПараСтрок& pair, std::string_view first,
                    std::string_view second) {
-    const std::string shown = pair.String();
+    const std::string shown = fuzz::on_every_kernel_set([&pair] { return pair.String(); });
     require(fuzz::is_well_formed(shown), "the quoted form is well-formed UTF-8");
     for (const char byte : shown) {
         require(static_cast<unsigned char>(byte) >= 0x20 && byte != 0x7F,

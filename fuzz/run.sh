@@ -13,7 +13,7 @@ for target in title_case case_mapping quote pieces; do
   mkdir -p "$scratch/$target"
   log="$scratch/$target.log"
   if ! "$build/fuzz/${target}_fuzzer" "$scratch/$target" "$here/corpus/$target" \
-      -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+      -max_total_time="$seconds" -max_len=20000 -timeout=10 -rss_limit_mb=2048 \
       -artifact_prefix="$build/fuzz/${target}-" >"$log" 2>&1; then
     tail -n 40 "$log"
     echo "fuzzing $target found a fault; the input is in $build/fuzz/${target}-*"

@@ -12,7 +12,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace text_case::unicode;
     const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const std::string output = text_case::НачатьСПрописной(input);
+    const std::string output =
+        fuzz::on_every_kernel_set([input] { return text_case::НачатьСПрописной(input); });
 
     const auto read = fuzz::characters_of(input);
     const auto written = fuzz::characters_of(output);

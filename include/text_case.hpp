@@ -48,10 +48,10 @@ namespace text_case {
 [[nodiscard]] std::string to_upper(std::string_view text);
 [[nodiscard]] std::string to_lower(std::string_view text);
 
-// The text in double quotes, with escapes: \" and \\, \a \b \t \n \v \f \r, \xNN for other
-// control characters and for each malformed byte, \uNNNN and \UNNNNNNNN for characters that are
-// not printable. Printable characters (letters, marks, numbers, punctuation, symbols and the
-// ASCII space) stand as they are.
+// The text in double quotes, with escapes: \" and \\, \a \b \t \n \v \f \r, \xNN for the other
+// control characters below U+0020 and for each malformed byte, \uNNNN and \UNNNNNNNN for every
+// other character that is not printable (U+007F is \u007f). Printable characters (letters,
+// marks, numbers, punctuation, symbols and the ASCII space) stand as they are.
 [[nodiscard]] std::string quote(std::string_view text);
 
 // The same four, chosen by value, also for UTF-8 held as char8_t, and into a caller's string:
@@ -68,7 +68,7 @@ void convert(conversion kind, std::u8string_view text, std::u8string& out);
 // A converter takes a text in pieces of any size, split anywhere: inside a character, inside a
 // word, next to a malformed byte. What it appends to `out`, piece by piece and then at finish(),
 // is byte for byte what convert() gives for all the pieces joined. It holds a few flags and at
-// most three bytes of an unfinished character, never the text.
+// most three bytes of an unfinished character, never the text. A piece may lie in `out` itself.
 //
 //     text_case::converter upper(text_case::conversion::upper_case);
 //     std::string out;
@@ -88,6 +88,8 @@ public:
     [[nodiscard]] conversion kind() const noexcept { return kind_; }
 
 private:
+    template <class String>
+    void feed_into(std::string_view piece, String& out);
     void feed(std::string_view piece, detail::sink& out);
     void finish(detail::sink& out);
 

@@ -261,10 +261,18 @@ constexpr kind_name_text<Capacity> normalised(std::string_view raw) noexcept {
         if (replaced) {
             continue;
         }
-        // "Part *" and "Part*", "Part &" and "Part&" are one kind.
-        if (raw[at] == ' ' && at + 1 < raw.size() && (raw[at + 1] == '*' || raw[at + 1] == '&')) {
-            ++at;
-            continue;
+        // Compilers differ in the spaces they put before a pointer or reference mark, before a
+        // closing angle bracket, and before a function type's parameters: "Part *" and "Part*",
+        // "vector<string >" and "vector<string>", "void ()" and "void()" are one kind. A
+        // pointer or reference to a function keeps its space: "void (*)()".
+        if (raw[at] == ' ' && at + 1 < raw.size()) {
+            const std::string_view next = raw.substr(at + 1);
+            const bool parameters =
+                next.front() == '(' && !next.starts_with("(*") && !next.starts_with("(&");
+            if (next.front() == '*' || next.front() == '&' || next.front() == '>' || parameters) {
+                ++at;
+                continue;
+            }
         }
         name.chars[name.size++] = raw[at++];
     }
@@ -299,6 +307,19 @@ struct referred_record<std::reference_wrapper<Record>> {
     }
 };
 
+// A pointer or a std::reference_wrapper to a const record: the record has operations, but none
+// can run on it.
+template <class Kind>
+struct const_referred_record {};
+template <changeable_record Record>
+struct const_referred_record<const Record*> {
+    using type = Record;
+};
+template <changeable_record Record>
+struct const_referred_record<std::reference_wrapper<const Record>> {
+    using type = Record;
+};
+
 inline constexpr operations no_operations{};
 
 // What a query needs to know about the kind of value held.
@@ -309,8 +330,10 @@ struct kind {
     const operations* table;
     // The record that a value of this kind refers to; null where the table is empty.
     void* (*record)(const std::any& value);
-    // For a kind held by value: the operations a reference to such a value would have.
+    // For a kind held by value, or referring to a const record: the operations that a reference
+    // to a record that can change would have.
     const operations* by_reference;
+    bool refers_to_const = false;
 };
 
 template <class Kind>
@@ -320,6 +343,9 @@ constexpr kind describe() noexcept {
         return {type_name<Kind>(), &operations_table<Record>,
                 [](const std::any& value) -> void* { return referred_record<Kind>::in(value); },
                 &no_operations};
+    } else if constexpr (requires { typename const_referred_record<Kind>::type; }) {
+        using Record = typename const_referred_record<Kind>::type;
+        return {type_name<Kind>(), &no_operations, nullptr, &operations_table<Record>, true};
     } else {
         return {type_name<Kind>(), &no_operations, nullptr, &operations_table<Kind>};
     }

@@ -17,7 +17,11 @@ std::string failure_message(const kind* held, std::string_view capability, const
     message.append(held->name).append(" does not provide ").append(capability);
     if (missing != nullptr) {
         message.append(": it has no operation ").append(missing->name);
-        if (held->by_reference->*missing->entry != nullptr) {
+        if (held->refers_to_const && held->by_reference->*missing->entry != nullptr) {
+            message.append(
+                " (the record it refers to is const, and the operation changes the "
+                "record in place)");
+        } else if (held->by_reference->*missing->entry != nullptr) {
             message.append(
                 " (only a reference to it has one: the operation changes the record in place)");
         }

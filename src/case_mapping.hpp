@@ -1,4 +1,4 @@
-// Whole-text case mapping for the library's own records.
+// The conversions in place, for the library's own records.
 #pragma once
 
 #include <string>
@@ -9,5 +9,9 @@ namespace text_case::detail {
 // it is scanned once, and nothing is allocated or copied.
 void make_upper(std::string& text);
 void make_lower(std::string& text);
+
+// Replace the text with its title case. A text already in title case is left alone: nothing is
+// allocated or copied.
+void make_title(std::string& text);
 
 }  // namespace text_case::detail

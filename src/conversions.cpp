@@ -15,6 +15,7 @@ namespace {
 std::string_view bytes_of(std::u8string_view text) noexcept {
     return {reinterpret_cast<const char*>(text.data()), text.size()};
 }
+std::string_view bytes_of(std::string_view text) noexcept { return text; }
 
 // The one place where a conversion picks its engine. `upper` and `changed` are the state that
 // carries from one piece of a text to the next.
@@ -48,11 +49,18 @@ void convert_whole(conversion kind, std::string_view text, detail::sink& out) {
     }
 }
 
+// Whether the text lies in the room of `out`, which a conversion is about to write.
 template <class String>
-void convert_into(conversion kind, std::string_view text, String& out) {
+bool lies_in(std::string_view text, const String& out) noexcept {
     const auto* const room = reinterpret_cast<const char*>(out.data());
     const std::less<> before;
-    if (!text.empty() && !before(text.data(), room) && before(text.data(), room + out.capacity())) {
+    return !text.empty() && !before(text.data(), room) &&
+           before(text.data(), room + out.capacity());
+}
+
+template <class String>
+void convert_into(conversion kind, std::string_view text, String& out) {
+    if (lies_in(text, out)) {
         // The text lives in `out` itself, which is about to be overwritten.
         String result;
         convert_into(kind, text, result);
@@ -102,13 +110,23 @@ void convert(conversion kind, std::u8string_view text, std::u8string& out) {
 
 // ---- Conversions in pieces ----------------------------------------------------------------------
 
-void converter::feed(std::string_view piece, std::string& out) {
+// A piece that lies in `out` itself would move, or be written over, as `out` grows: it is read
+// from a copy.
+template <class String>
+void converter::feed_into(std::string_view piece, String& out) {
+    if (lies_in(piece, out)) {
+        const String copy(reinterpret_cast<const typename String::value_type*>(piece.data()),
+                          piece.size());
+        feed_into(bytes_of(copy), out);
+        return;
+    }
     detail::sink sink(out);
     feed(piece, sink);
 }
+
+void converter::feed(std::string_view piece, std::string& out) { feed_into(piece, out); }
 void converter::feed(std::u8string_view piece, std::u8string& out) {
-    detail::sink sink(out);
-    feed(bytes_of(piece), sink);
+    feed_into(bytes_of(piece), out);
 }
 void converter::finish(std::string& out) {
     detail::sink sink(out);

@@ -23,10 +23,10 @@ struct escape_form {
     }
 };
 
-constexpr escape_form byte_escape{'x', 2, 1};       // control characters, malformed bytes
-constexpr escape_form short_escape{'u', 4, 1};      // U+007F is read from one byte
-constexpr escape_form long_escape{'U', 8, 4};       // beyond U+FFFF
-constexpr std::size_t letter_escape_length = 2;     // \n, \" and the like, for one byte read
+constexpr escape_form byte_escape{'x', 2, 1};    // control characters, malformed bytes
+constexpr escape_form short_escape{'u', 4, 1};   // U+007F is read from one byte
+constexpr escape_form long_escape{'U', 8, 4};    // beyond U+FFFF
+constexpr std::size_t letter_escape_length = 2;  // \n, \" and the like, for one byte read
 
 static_assert(letter_escape_length <= quoting_growth);
 static_assert(std::ranges::all_of(std::array{byte_escape, short_escape, long_escape},

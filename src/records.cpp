@@ -6,7 +6,7 @@
 
 namespace text_case {
 
-void Part::ПерваяПрописная() { Name = НачатьСПрописной(Name); }
+void Part::ПерваяПрописная() { detail::make_title(Name); }
 void Part::НижнийРегистр() { detail::make_lower(Name); }
 void Part::ВерхнийРегистр() { detail::make_upper(Name); }
 
@@ -25,8 +25,8 @@ void ПараСтрок::НижнийРегистр() {
 }
 
 void ПараСтрок::ПерваяПрописная() {
-    первая = НачатьСПрописной(первая);
-    вторая = НачатьСПрописной(вторая);
+    detail::make_title(первая);
+    detail::make_title(вторая);
 }
 
 }  // namespace text_case

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "ascii_words.hpp"
+#include "case_mapping.hpp"
 #include "case_rules.hpp"
 #include "engines.hpp"
 #include "simd/kernels.hpp"
@@ -219,7 +221,62 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out,
     return out;
 }
 
+// The title case of a text that may be in title case already: what comes is compared with the text,
+// and only from the first difference on is a new text written. Serves a sink as its string.
+class rewritten_from_difference {
+public:
+    using value_type = char;
+
+    explicit rewritten_from_difference(std::string_view original) noexcept : original_(original) {}
+
+    [[nodiscard]] std::size_t size() const noexcept { return same_ ? matched_ : result_.size(); }
+    [[nodiscard]] std::size_t capacity() const noexcept {
+        return same_ ? original_.size() : result_.capacity();
+    }
+    void reserve(std::size_t size) { result_.reserve(size); }
+    [[nodiscard]] char* data() noexcept { return result_.data(); }
+
+    void append(const char* bytes, std::size_t size) {
+        const std::string_view piece(bytes, size);
+        if (same_) {
+            if (original_.substr(matched_).starts_with(piece)) {
+                matched_ += size;
+                return;
+            }
+            same_ = false;
+            result_.reserve(original_.size() + size);
+            result_.assign(original_.substr(0, matched_));
+        }
+        result_.append(piece);
+    }
+
+    // Moves the new text into `text` unless it is the text itself.
+    void replace(std::string& text) {
+        if (same_ && matched_ == original_.size()) {
+            return;
+        }
+        if (same_) {
+            result_.assign(original_.substr(0, matched_));
+        }
+        text = std::move(result_);
+    }
+
+private:
+    std::string_view original_;
+    std::size_t matched_ = 0;
+    bool same_ = true;
+    std::string result_;
+};
+
 }  // namespace
+
+void make_title(std::string& text) {
+    rewritten_from_difference title(text);
+    sink out(title);
+    bool upper = true;
+    title_case_into(text, upper, out);
+    title.replace(text);
+}
 
 void title_case_into(std::string_view text, bool& upper, sink& out) {
     character_list chars;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -141,6 +142,8 @@ TEST(Capability, ConditionalQueryLeavesAKindWithoutItAlone) {
     EXPECT_EQ(record.calls, 1);
 }
 
+void free_function_for_names() {}
+
 // Kind names read the same whatever the compiler.
 TEST(AnyValue, NamesTheKindItHolds) {
     Part part;
@@ -151,6 +154,13 @@ TEST(AnyValue, NamesTheKindItHolds) {
     EXPECT_EQ(any_value(&numbers).kind_name(), "int (*)[3]");
     EXPECT_EQ(any_value(1).kind_name(), "int");
     EXPECT_EQ(any_value().kind_name(), "");
+    // Standard templates, whose spaces differ between compilers.
+    EXPECT_EQ(any_value(std::vector<std::string>()).kind_name(), "std::vector<std::string>");
+    EXPECT_EQ(any_value(std::map<int, std::string>()).kind_name(), "std::map<int, std::string>");
+    EXPECT_EQ(any_value(std::function<void()>()).kind_name(), "std::function<void()>");
+    EXPECT_EQ(any_value(std::function<int(int, char)>()).kind_name(),
+              "std::function<int(int, char)>");
+    EXPECT_EQ(any_value(&free_function_for_names).kind_name(), "void (*)()");
 }
 
 // ---- The edges of the structural rule -----------------------------------------------------------
@@ -296,6 +306,15 @@ TEST_F(UnconditionalQueryDeathTest, NamesKindCapabilityAndFirstMissingOperation)
     EXPECT_EXIT((void)text_case::as<ПреобразоватьРегистр>(any_value(std::ref(only_lower))),
                 testing::ExitedWithCode(2),
                 AllOf(HasSubstr("OnlyLowerCase"), HasSubstr("no operation ВерхнийРегистр")));
+}
+
+TEST_F(UnconditionalQueryDeathTest, OnAConstRecordNamesTheReason) {
+    const Part part{1, "x"};
+    for (const any_value& value : {any_value(&part), any_value(std::cref(part))}) {
+        EXPECT_EXIT((void)text_case::as<ВНижнийРегистр>(value), testing::ExitedWithCode(2),
+                    AllOf(HasSubstr("does not provide ВНижнийРегистр"),
+                          HasSubstr("the record it refers to is const")));
+    }
 }
 
 TEST_F(UnconditionalQueryDeathTest, OnAKindThatIsNoRecord) {

@@ -102,22 +102,22 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
 // in all three cases as the portable code does.
 void expect_every_path_agrees(const std::string& input, const std::string& context) {
     namespace simd = text_case::detail::simd;
-    const simd::kernels* const fastest = simd::chosen();
-    simd::choose(nullptr);
+    const std::string active(text_case::active_kernels());
+    text_case::use_kernels("portable");
     const std::string upper = text_case::to_upper(input);
     const std::string lower = text_case::to_lower(input);
     const std::string title = text_case::НачатьСПрописной(input);
-    for (const simd::kernels& path : simd::available()) {
-        simd::choose(&path);
+    for (const std::string_view set : text_case::kernel_sets()) {
+        text_case::use_kernels(set);
         for (const bool at_once : {false, true}) {
             simd::retry_at_once(at_once);
-            EXPECT_EQ(text_case::to_upper(input), upper) << path.name << " " << context;
-            EXPECT_EQ(text_case::to_lower(input), lower) << path.name << " " << context;
-            EXPECT_EQ(text_case::НачатьСПрописной(input), title) << path.name << " " << context;
+            EXPECT_EQ(text_case::to_upper(input), upper) << set << " " << context;
+            EXPECT_EQ(text_case::to_lower(input), lower) << set << " " << context;
+            EXPECT_EQ(text_case::НачатьСПрописной(input), title) << set << " " << context;
         }
         simd::retry_at_once(false);
     }
-    simd::choose(fastest);
+    text_case::use_kernels(active);
 }
 
 // Malformed bytes at every offset of a block among characters of every length: a stray

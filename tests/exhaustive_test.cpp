@@ -162,20 +162,11 @@ private:
     bool upper_ = true;
 };
 
-// The portable code, then each set of vector kernels that this build and processor have.
-std::vector<const text_case::detail::simd::kernels*> every_path() {
-    std::vector<const text_case::detail::simd::kernels*> paths{nullptr};
-    for (const auto& set : text_case::detail::simd::available()) {
-        paths.push_back(&set);
-    }
-    return paths;
-}
-
 // Each block of code points is built once and converted along every path.
 TEST(Exhaustive, ConversionsAgreeWithTheDataOnEveryPath) {
     namespace simd = text_case::detail::simd;
     const unicode_data& data = listing();
-    const simd::kernels* const fastest = simd::chosen();
+    const std::string active(text_case::active_kernels());
     constexpr char32_t block = 0x8000;
     for (char32_t first = 0; first < code_points; first += block) {
         contexts text(data);
@@ -186,14 +177,14 @@ TEST(Exhaustive, ConversionsAgreeWithTheDataOnEveryPath) {
                 added.push_back(c);
             }
         }
-        for (const simd::kernels* path : every_path()) {
-            simd::choose(path);
+        for (const std::string_view set : text_case::kernel_sets()) {
+            text_case::use_kernels(set);
             simd::retry_at_once(true);
             const std::array<std::string, 3> converted{text_case::НачатьСПрописной(text.input()),
                                                        text_case::to_upper(text.input()),
                                                        text_case::to_lower(text.input())};
             simd::retry_at_once(false);
-            simd::choose(fastest);
+            text_case::use_kernels(active);
             for (std::size_t mode = 0; mode < 3; ++mode) {
                 const std::string& expected = text.expected()[mode];
                 if (converted[mode] == expected) {
@@ -204,9 +195,9 @@ TEST(Exhaustive, ConversionsAgreeWithTheDataOnEveryPath) {
                 const auto at = static_cast<std::size_t>(differs.first - expected.begin());
                 // Expected and input keep step closely enough to name the code point near `at`.
                 const std::size_t index = std::min(text.index_of(at), added.size() - 1);
-                FAIL() << (path == nullptr ? "portable" : path->name) << " conversion " << mode
-                       << " differs near U+" << std::hex << static_cast<std::uint32_t>(added[index])
-                       << " (byte " << std::dec << at << ")";
+                FAIL() << set << " conversion " << mode << " differs near U+" << std::hex
+                       << static_cast<std::uint32_t>(added[index]) << " (byte " << std::dec << at
+                       << ")";
             }
         }
     }

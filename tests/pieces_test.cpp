@@ -131,3 +131,21 @@ TEST(IntoACallersString, ReusesItsRoomAndReadsFromItSafely) {
 }
 
 }  // namespace
+
+// A piece may lie in the string that receives the conversion: `out` grows, and may move, as the
+// piece is read.
+TEST(Pieces, APieceMayLieInTheOutputItself) {
+    for (const conversion kind : conversions) {
+        for (const std::string_view text : tricky_texts) {
+            std::string out(text);
+            out += std::string(40, 'q');  // long enough to live on the heap
+            const std::string expected =
+                out + text_case::convert(kind, std::string(text) + std::string(text));
+            converter convert(kind);
+            convert.feed(std::string_view(out).substr(0, text.size()), out);
+            convert.feed(std::string_view(out).substr(0, text.size()), out);
+            convert.finish(out);
+            EXPECT_EQ(out, expected) << testing::PrintToString(std::string(text));
+        }
+    }
+}

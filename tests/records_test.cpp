@@ -29,16 +29,35 @@ TEST(Part, EmptyNameStaysEmpty) {
     EXPECT_EQ(part.Name, "");
 }
 
-// A text that needs no change is kept as it is: same buffer, nothing copied.
+// A text that needs no change is kept as it is: same buffer, nothing copied. A title-case text
+// that differs only near its end, or in its length, is replaced.
 TEST(Part, KeepsATextThatDoesNotChange) {
-    Part part{2, "ALREADY UPPER CASE, AND LONG ENOUGH TO LIVE ON THE HEAP"};
-    const char* const buffer = part.Name.data();
-    part.ВерхнийРегистр();
-    EXPECT_EQ(part.Name.data(), buffer);
-    part.Name = "already lower case, and long enough to live on the heap";
-    const char* const lower_buffer = part.Name.data();
-    part.НижнийРегистр();
-    EXPECT_EQ(part.Name.data(), lower_buffer);
+    struct keeping {
+        const char* text;
+        void (Part::*operation)();
+    };
+    for (const auto& [text, operation] : {
+             keeping{"ALREADY UPPER CASE, AND LONG ENOUGH TO LIVE ON THE HEAP",
+                     &Part::ВерхнийРегистр},
+             keeping{"already lower case, and long enough to live on the heap",
+                     &Part::НижнийРегистр},
+             keeping{"Already Title Case, And Long Enough To Live On The Heap",
+                     &Part::ПерваяПрописная},
+             keeping{"Жан-Поль Сартр, Программы На Go Qt, Ǆemal", &Part::ПерваяПрописная},
+         }) {
+        Part part{2, text};
+        const char* const buffer = part.Name.data();
+        (part.*operation)();
+        EXPECT_EQ(part.Name.data(), buffer) << text;
+        EXPECT_EQ(part.Name, text);
+    }
+    for (const std::string_view changed :
+         {"Title Case Up To The Very Last LetteR", "Title Case And Then A Malformed Byte \xFF"}) {
+        Part part{3, std::string(changed)};
+        part.ПерваяПрописная();
+        EXPECT_EQ(part.Name, text_case::НачатьСПрописной(changed));
+        EXPECT_NE(part.Name, changed);
+    }
 }
 
 TEST(ПараСтрок, ConvertsBothTexts) {

@@ -37,7 +37,9 @@ constexpr auto growing_runs = std::to_array<growing_run>({
     {"private use of four bytes", "\U000F0000"},
     {"Ⱥ, whose lower case is longer", "\u023A"},
     {"ɐ, whose upper case is longer", "\u0250"},
-    {"malformed bytes between changes", "a\xFF" "A\x80"},
+    {"malformed bytes between changes",
+     "a\xFF"
+     "A\x80"},
 });
 
 class WorstGrowth : public testing::TestWithParam<growing_run> {};
