@@ -3,13 +3,11 @@
 //   text-case MODE [FILE...]
 //
 // The files in order, or standard input where there are none and for "-", form one text,
-// converted exactly as the library converts the whole of it, in blocks, so that memory stays the
-// same whatever the size of the input.
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
+// converted exactly as the library converts the whole of it. Each read takes what the input has,
+// up to a block, and its conversion is written before the next read waits: a terminal's lines
+// and a slow pipe's writes come out as they come in, a large file a block at a time, and memory
+// stays the same whatever the size of the input.
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <span>
 #include <string>
@@ -18,32 +16,11 @@
 
 #include "terminal.hpp"
 #include "text_case.hpp"
+#include "usage.hpp"
 
 namespace {
 
 constexpr std::string_view program = "text-case";
-constexpr std::string_view usage = "usage: text-case MODE [FILE...]\n";
-constexpr std::string_view help =
-    "Converts the case of UTF-8 text, by the simple case mappings of Unicode 8.0.0.\n"
-    "\n"
-    "MODE is one of:\n"
-    "  title   the first letter of every word upper case, the others lower case; words are\n"
-    "          separated by white space and hyphens\n"
-    "  upper   every letter upper case\n"
-    "  lower   every letter lower case\n"
-    "  quote   the text in double quotes, with escapes for what is not printable\n"
-    "\n"
-    "The FILEs, in order, are converted as one text and written to standard output. With no\n"
-    "FILE, or where FILE is -, standard input is read. Malformed UTF-8 never stops a\n"
-    "conversion: it is kept or replaced by U+FFFD as the library's rules say.\n"
-    "\n"
-    "Options:\n"
-    "  --help      show this help and exit\n"
-    "  --version   show the version and exit\n"
-    "\n"
-    "Exit status: 0 on success, 1 if an input could not be read or the output not written,\n"
-    "2 for a wrong command line.\n";
-
 constexpr std::size_t block_size = std::size_t{64} * 1024;
 
 struct command_line {
@@ -60,8 +37,22 @@ std::optional<text_case::conversion> mode_named(std::string_view name) {
     return std::nullopt;
 }
 
-void write_error(std::string_view message) {
-    std::fwrite(message.data(), 1, message.size(), stderr);
+void write_error(std::string_view message) noexcept {
+    (void)std::fwrite(message.data(), 1, message.size(), stderr);
+}
+
+// A name as a message shows it: as it is, unless it holds control characters or malformed bytes,
+// which would reach the terminal; then in the library's quoted form.
+std::string shown(std::string_view name) {
+    std::string quoted = text_case::quote(name);
+    return std::string_view(quoted).substr(1, quoted.size() - 2) == name ? std::string(name)
+                                                                         : quoted;
+}
+
+// An argument in a message: in single quotes, or in the quoted form where it needs escapes.
+std::string in_quotes(std::string_view argument) {
+    const std::string name = shown(argument);
+    return name == argument ? "'" + name + "'" : name;
 }
 
 // "text-case: WHAT" on standard error, and the system's reason after it where there is one.
@@ -72,13 +63,31 @@ void complain(std::string_view what, std::string_view reason = {}) {
 
 [[noreturn]] void wrong_command_line(std::string_view problem) {
     complain(problem);
-    write_error(std::string(usage) + "Try 'text-case --help' for more information.\n");
+    write_error("usage: " + std::string(usage::synopsis) +
+                "\nTry 'text-case --help' for more information.\n");
     std::exit(2);
 }
 
+// Writes to standard output, or ends the command as a failed write must: quietly where the
+// reader has gone away (unless the parent asked to hear of it), with a message otherwise.
+void write_or_end(std::string_view text) {
+    const platform::write_outcome outcome = platform::write_out_all(text);
+    if (outcome.status == platform::write_status::written) {
+        return;
+    }
+    if (outcome.status == platform::write_status::closed && !platform::reader_gone_is_an_error()) {
+        platform::end_as_reader_gone();
+    }
+    complain("write error",
+             outcome.reason.empty() && outcome.status == platform::write_status::closed
+                 ? platform::reader_gone_reason()
+                 : outcome.reason);
+    std::exit(1);
+}
+
 [[noreturn]] void answer(std::string_view text) {
-    const bool written = platform::write_out_all(text).status == platform::write_status::written;
-    std::exit(written ? 0 : 1);
+    write_or_end(text);
+    std::exit(0);
 }
 
 command_line parse(std::span<char*> arguments) {
@@ -90,17 +99,17 @@ command_line parse(std::span<char*> arguments) {
             if (argument == "--") {
                 options_ended = true;
             } else if (argument == "--help") {
-                answer(std::string(usage) + "\n" + std::string(help));
+                answer(usage::help());
             } else if (argument == "--version") {
                 answer(std::string(program) + " " + TEXT_CASE_VERSION + " (Unicode 8.0.0)\n");
             } else {
-                wrong_command_line("unknown option '" + std::string(argument) + "'");
+                wrong_command_line("unknown option " + in_quotes(argument));
             }
         } else if (!mode) {
             mode = mode_named(argument);
             if (!mode) {
-                wrong_command_line("unknown mode '" + std::string(argument) +
-                                   "': it must be title, upper, lower or quote");
+                wrong_command_line("unknown mode " + in_quotes(argument) +
+                                   ": it must be title, upper, lower or quote");
             }
         } else {
             files.push_back(argument);
@@ -115,58 +124,66 @@ command_line parse(std::span<char*> arguments) {
     return {*mode, std::move(files)};
 }
 
-// Converted text on its way out, written a block at a time.
-class output {
+// The inputs, one after another, through one converter, and out as they are converted.
+class conversion_run {
 public:
-    output() { pending_.reserve(4 * block_size); }
+    explicit conversion_run(text_case::conversion mode) : converter_(mode), block_(block_size) {}
 
-    std::string& text() noexcept { return pending_; }
+    // Converts one input to its end; false if it could not be read.
+    bool convert(std::string_view name) {
+        if (name == "-") {
+            // Standard input, once read to its end, stays at its end: a second "-" finds it
+            // empty, as a terminal's user who has ended the input expects.
+            if (standard_input_ended_) {
+                return true;
+            }
+            standard_input_ended_ = true;
+            return convert(name, platform::standard_input);
+        }
+        const platform::opened file = platform::open_input(std::string(name));
+        if (file.descriptor < 0) {
+            complain(shown(name), file.reason);
+            return false;
+        }
+        const bool read = convert(name, file.descriptor);
+        platform::close_input(file.descriptor);
+        return read;
+    }
 
-    // Writes what is pending once there is a block of it, or all of it at the end.
-    void flush(bool at_end = false) {
-        if (pending_.empty() || (!at_end && pending_.size() < block_size)) {
-            return;
-        }
-        const platform::write_outcome outcome = platform::write_out_all(pending_);
-        pending_.clear();
-        if (outcome.status == platform::write_status::closed) {
-            platform::end_as_reader_gone();
-        }
-        if (outcome.status == platform::write_status::failed) {
-            complain("write error", outcome.reason);
-            std::exit(1);
-        }
+    void finish() {
+        converter_.finish(converted_);
+        write_or_end(converted_);
     }
 
 private:
-    std::string pending_;
-};
+    bool convert(std::string_view name, int descriptor) {
+        if (platform::is_standard_output(descriptor)) {
+            // Reading on would read back what is written, and grow the file without end.
+            complain(shown(name), "input file is output file");
+            return false;
+        }
+        while (true) {
+            const platform::read_outcome read = platform::read_input(descriptor, block_);
+            if (read.failed) {
+                complain(shown(name), read.reason);
+                return false;
+            }
+            if (read.size == 0) {
+                return true;
+            }
+            converter_.feed(std::string_view(block_.data(), read.size), converted_);
+            if (!converted_.empty()) {
+                write_or_end(converted_);
+                converted_.clear();
+            }
+        }
+    }
 
-// Feeds one input through the converter; false if it could not be read to its end.
-bool convert_input(std::string_view name, text_case::converter& converter, output& out,
-                   std::vector<char>& block) {
-    const bool standard_input = name == "-";
-    std::FILE* const file = standard_input ? stdin : std::fopen(std::string(name).c_str(), "rb");
-    if (file == nullptr) {
-        complain(name, std::strerror(errno));
-        return false;
-    }
-    std::size_t read = 0;
-    while ((read = std::fread(block.data(), 1, block.size(), file)) != 0) {
-        converter.feed(std::string_view(block.data(), read), out.text());
-        out.flush();
-    }
-    const bool failed = std::ferror(file) != 0;
-    if (failed) {
-        complain(name, std::strerror(errno));
-    }
-    if (standard_input) {
-        std::clearerr(stdin);
-    } else {
-        std::fclose(file);
-    }
-    return !failed;
-}
+    text_case::converter converter_;
+    std::vector<char> block_;
+    std::string converted_;  // keeps its room from one block to the next
+    bool standard_input_ended_ = false;
+};
 
 }  // namespace
 
@@ -175,16 +192,13 @@ int main(int argc, char** argv) {
     const command_line command =
         parse(std::span<char*>(argv, static_cast<std::size_t>(argc)).subspan(1));
 
-    text_case::converter converter(command.mode);
-    output out;
-    std::vector<char> block(block_size);
+    conversion_run run(command.mode);
     int status = 0;
     for (const std::string_view name : command.files) {
-        if (!convert_input(name, converter, out, block)) {
+        if (!run.convert(name)) {
             status = 1;
         }
     }
-    converter.finish(out.text());
-    out.flush(true);
+    run.finish();
     return status;
 }

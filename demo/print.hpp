@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <concepts>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -41,7 +42,8 @@ void append_text_form(std::string& out, const T& operand) {
     if constexpr (text<T>) {
         out += std::string_view(operand);
     } else if constexpr (whole_number<T>) {
-        std::array<char, 24> digits{};
+        // The most digits the kind holds, one more for the digit it holds in part, and a sign.
+        std::array<char, std::numeric_limits<T>::digits10 + 2> digits{};
         out.append(digits.data(),
                    std::to_chars(digits.data(), digits.data() + digits.size(), operand).ptr);
     } else if constexpr (self_describing<T>) {

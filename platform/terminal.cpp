@@ -3,8 +3,28 @@
 // the bytes.
 #include "terminal.hpp"
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
+
+namespace platform {
+namespace {
+
+// The system's words for an error number; nothing where there is no memory to hold them.
+std::string reason_for(int error) noexcept {
+    try {
+        return std::strerror(error);  // NOLINT(concurrency-mt-unsafe): the programs run one thread
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace
+}  // namespace platform
 
 #ifdef _WIN32
 
@@ -50,6 +70,12 @@ write_outcome failure(DWORD error) {
     return {write_status::failed, "write error " + std::to_string(error)};
 }
 
+// The file behind a handle, where it is a file on a disk.
+bool file_identity(HANDLE handle, BY_HANDLE_FILE_INFORMATION& identity) noexcept {
+    return handle != INVALID_HANDLE_VALUE && GetFileType(handle) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(handle, &identity) != 0;
+}
+
 }  // namespace
 
 write_outcome write_out_all(std::string_view text) noexcept {
@@ -76,6 +102,12 @@ write_outcome write_out_all(std::string_view text) noexcept {
     }
 }
 
+// Windows has no broken-pipe signal for a parent to ignore: a reader that has gone away ends a
+// filter quietly.
+bool reader_gone_is_an_error() noexcept { return false; }
+
+std::string reader_gone_reason() { return "Broken pipe"; }
+
 void end_as_reader_gone() noexcept { std::_Exit(0); }
 
 void use_binary_standard_streams() noexcept {
@@ -83,25 +115,55 @@ void use_binary_standard_streams() noexcept {
     (void)_setmode(_fileno(stdout), _O_BINARY);
 }
 
+opened open_input(const std::string& name) noexcept {
+    const int descriptor = _open(name.c_str(), _O_RDONLY | _O_BINARY);
+    return {descriptor, descriptor < 0 ? reason_for(errno) : std::string()};
+}
+
+// A console in line mode hands over each line as it is typed, like a POSIX terminal.
+read_outcome read_input(int descriptor, std::span<char> block) noexcept {
+    const auto wanted = static_cast<unsigned>(std::min<std::size_t>(block.size(), INT_MAX));
+    const int got = _read(descriptor, block.data(), wanted);
+    if (got < 0) {
+        return {0, true, reason_for(errno)};
+    }
+    return {static_cast<std::size_t>(got), false, {}};
+}
+
+void close_input(int descriptor) noexcept {
+    if (descriptor != standard_input) {
+        (void)_close(descriptor);
+    }
+}
+
+bool is_standard_output(int descriptor) noexcept {
+    BY_HANDLE_FILE_INFORMATION input{};
+    BY_HANDLE_FILE_INFORMATION output{};
+    return file_identity(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), input) &&
+           file_identity(out.handle, output) &&
+           input.dwVolumeSerialNumber == output.dwVolumeSerialNumber &&
+           input.nFileIndexHigh == output.nFileIndexHigh &&
+           input.nFileIndexLow == output.nFileIndexLow;
+}
+
 }  // namespace platform
 
 #else
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 
 namespace platform {
 namespace {
 
-// A reader that has gone away must not end the process: the write fails with EPIPE like any
-// other and the caller decides. Set once, before main runs.
-[[maybe_unused]] const bool broken_pipe_is_an_error = [] {
-    return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR;
-}();
+// A reader that has gone away must not end the process unasked: the write fails with EPIPE like
+// any other and the caller decides, knowing whether the parent had the signal ignored. Set once,
+// before main runs.
+const bool parent_ignored_broken_pipe = [] { return std::signal(SIGPIPE, SIG_IGN) == SIG_IGN; }();
 
 }  // namespace
 
@@ -115,14 +177,8 @@ write_outcome write_out_all(std::string_view text) noexcept {
         }
         if (written < 0) {
             const int error = errno;
-            if (error == EPIPE) {
-                return {write_status::closed, {}};
-            }
-            try {
-                return {write_status::failed, std::strerror(error)};
-            } catch (...) {
-                return {write_status::failed, {}};
-            }
+            return {error == EPIPE ? write_status::closed : write_status::failed,
+                    reason_for(error)};
         }
         if (written == 0 && !text.empty()) {
             return {write_status::failed, {}};
@@ -132,6 +188,10 @@ write_outcome write_out_all(std::string_view text) noexcept {
     return {write_status::written, {}};
 }
 
+bool reader_gone_is_an_error() noexcept { return parent_ignored_broken_pipe; }
+
+std::string reader_gone_reason() { return reason_for(EPIPE); }
+
 void end_as_reader_gone() noexcept {
     std::signal(SIGPIPE, SIG_DFL);
     std::raise(SIGPIPE);
@@ -139,6 +199,37 @@ void end_as_reader_gone() noexcept {
 }
 
 void use_binary_standard_streams() noexcept {}  // POSIX streams never translate
+
+opened open_input(const std::string& name) noexcept {
+    const int descriptor = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);  // NOLINT(*-vararg)
+    return {descriptor, descriptor < 0 ? reason_for(errno) : std::string()};
+}
+
+read_outcome read_input(int descriptor, std::span<char> block) noexcept {
+    while (true) {
+        const ssize_t got = ::read(descriptor, block.data(), block.size());
+        if (got >= 0) {
+            return {static_cast<std::size_t>(got), false, {}};
+        }
+        if (errno != EINTR) {
+            return {0, true, reason_for(errno)};
+        }
+    }
+}
+
+void close_input(int descriptor) noexcept {
+    if (descriptor != standard_input) {
+        (void)::close(descriptor);
+    }
+}
+
+bool is_standard_output(int descriptor) noexcept {
+    struct stat input {};
+    struct stat output {};
+    return ::fstat(descriptor, &input) == 0 && ::fstat(STDOUT_FILENO, &output) == 0 &&
+           S_ISREG(input.st_mode) && S_ISREG(output.st_mode) && input.st_dev == output.st_dev &&
+           input.st_ino == output.st_ino;
+}
 
 }  // namespace platform
 

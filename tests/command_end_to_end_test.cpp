@@ -3,16 +3,23 @@
 // it writes, what it says on standard error and its exit status.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_case.hpp"
 
@@ -72,6 +79,181 @@ private:
     fs::path folder_;
 };
 
+// ---- The command as a process of its own, for what a shell line cannot show exactly ---------
+
+// A child running the command on the given standard input and output, with SIGPIPE ignored or at
+// its default.
+pid_t start(const std::vector<std::string>& arguments, int input, int output,
+            bool ignore_broken_pipe = false, int errors = STDERR_FILENO) {
+    std::vector<char*> argv;
+    for (const std::string& each : arguments) {
+        argv.push_back(
+            const_cast<char*>(each.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    }
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(input, STDIN_FILENO);
+        ::dup2(output, STDOUT_FILENO);
+        ::dup2(errors, STDERR_FILENO);
+        std::signal(SIGPIPE, ignore_broken_pipe ? SIG_IGN : SIG_DFL);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    return child;
+}
+
+// Whatever arrives on `from` within the time given: the test fails, rather than hangs, if the
+// command holds back what it should have written.
+std::string read_within(int from, std::size_t wanted, int milliseconds) {
+    std::string got;
+    std::array<char, 4096> block{};
+    while (got.size() < wanted) {
+        pollfd ready{from, POLLIN, 0};
+        if (::poll(&ready, 1, milliseconds) <= 0) {
+            break;
+        }
+        const ssize_t read = ::read(from, block.data(), block.size());
+        if (read <= 0) {
+            break;
+        }
+        got.append(block.data(), static_cast<std::size_t>(read));
+    }
+    return got;
+}
+
+// The child's exit status, or -1 where it has not ended within the time given (it is then
+// ended), or 128 and the signal's number where a signal ended it.
+int ended_within(pid_t child, int milliseconds) {
+    for (int waited = 0; waited <= milliseconds; waited += 10) {
+        int status = 0;
+        if (::waitpid(child, &status, WNOHANG) == child) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        ::usleep(10'000);
+    }
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    return -1;
+}
+
+struct pipe_ends {
+    int read = -1;
+    int write = -1;
+
+    pipe_ends() {
+        std::array<int, 2> ends{};
+        if (::pipe2(ends.data(), O_CLOEXEC) == 0) {  // the child holds only what it is given
+            read = ends[0];
+            write = ends[1];
+        }
+    }
+    pipe_ends(const pipe_ends&) = delete;
+    pipe_ends& operator=(const pipe_ends&) = delete;
+    ~pipe_ends() {
+        close_read();
+        close_write();
+    }
+    void close_read() { read = read >= 0 ? ::close(read), -1 : -1; }
+    void close_write() { write = write >= 0 ? ::close(write), -1 : -1; }
+};
+
+std::string program() {
+    const char* path = std::getenv("TEXT_CASE");  // NOLINT(concurrency-mt-unsafe)
+    return path != nullptr ? path : "";
+}
+
+// Long enough for any machine, emulators included, and far longer than any pause the command
+// could be excused for: only a command that waits for more input fails it.
+constexpr int patience = 20'000;
+
+// Lines typed at a terminal come back as they are typed, and one end-of-file ends the run.
+TEST(CommandAtATerminal, ConvertsEachLineAsItIsTypedAndEndsAtOneEndOfFile) {
+    const int terminal = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(::grantpt(terminal), 0);
+    ASSERT_EQ(::unlockpt(terminal), 0);
+    ::fcntl(terminal, F_SETFD, FD_CLOEXEC);
+    const int typed = ::open(::ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(typed, 0);
+    pipe_ends out;
+    const pid_t child = start({program(), "title"}, typed, out.write);
+    ::close(typed);
+    out.close_write();
+
+    for (const auto& [line, shown] :
+         {std::pair{"жан-поль\n", "Жан-Поль\n"}, std::pair{"IS HERE\n", "Is Here\n"}}) {
+        ASSERT_EQ(::write(terminal, line, std::strlen(line)),
+                  static_cast<ssize_t>(std::strlen(line)));
+        EXPECT_EQ(read_within(out.read, std::strlen(shown), patience), shown);
+    }
+    const char end_of_file = '\x04';
+    ASSERT_EQ(::write(terminal, &end_of_file, 1), 1);
+    EXPECT_EQ(ended_within(child, patience), 0);
+    ::close(terminal);
+}
+
+// What a slow writer has written comes out while it still waits to write more; the title case
+// goes on across the pause.
+TEST(CommandInAPipeline, PassesOnWhatASlowWriterHasWritten) {
+    pipe_ends in;
+    pipe_ends out;
+    const pid_t child = start({program(), "title"}, in.read, out.write);
+    in.close_read();
+    out.close_write();
+    ASSERT_EQ(::write(in.write, "hello wor", 9), 9);
+    EXPECT_EQ(read_within(out.read, 9, patience), "Hello Wor");
+    ASSERT_EQ(::write(in.write, "LD bye", 6), 6);
+    EXPECT_EQ(read_within(out.read, 6, patience), "ld Bye");
+    in.close_write();
+    EXPECT_EQ(ended_within(child, patience), 0);
+    EXPECT_EQ(read_within(out.read, 1, patience), "");
+}
+
+struct gone_reader {
+    std::string label;
+    std::vector<std::string> arguments;
+    bool ignore_broken_pipe;
+    int status;  // 128 + SIGPIPE where the signal ends it
+    std::string_view message;
+};
+
+void PrintTo(const gone_reader& row, std::ostream* out) { *out << row.label; }
+
+class CommandToAGoneReader : public testing::TestWithParam<gone_reader> {};
+
+// A reader that has gone away before anything is written (the input never ends): ended by SIGPIPE
+// as any filter is, unless the parent ignores the signal, which asks to hear of the failed write
+// instead.
+TEST_P(CommandToAGoneReader, EndsAsTheParentAsked) {
+    const gone_reader& row = GetParam();
+    std::vector<std::string> arguments{program()};
+    arguments.insert(arguments.end(), row.arguments.begin(), row.arguments.end());
+    pipe_ends out;
+    pipe_ends err;
+    out.close_read();
+    const int endless = ::open("/dev/zero", O_RDONLY | O_CLOEXEC);
+    const pid_t command = start(arguments, endless, out.write, row.ignore_broken_pipe, err.write);
+    ::close(endless);
+    out.close_write();
+    err.close_write();
+    EXPECT_EQ(ended_within(command, patience), row.status);
+    EXPECT_EQ(read_within(err.read, 1000, patience), row.message);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Writes, CommandToAGoneReader,
+    testing::Values(
+        gone_reader{"conversion", {"upper"}, false, 128 + SIGPIPE, ""},
+        gone_reader{"help", {"--help"}, false, 128 + SIGPIPE, ""},
+        gone_reader{"version", {"--version"}, false, 128 + SIGPIPE, ""},
+        gone_reader{
+            "conversion_ignoring", {"upper"}, true, 1, "text-case: write error: Broken pipe\n"},
+        gone_reader{"help_ignoring", {"--help"}, true, 1, "text-case: write error: Broken pipe\n"},
+        gone_reader{
+            "version_ignoring", {"--version"}, true, 1, "text-case: write error: Broken pipe\n"}),
+    [](const testing::TestParamInfo<gone_reader>& info) { return info.param.label; });
+
 TEST_F(Command, ConvertsAFileStandardInputAndDash) {
     file("prose", "жан-поль IS HERE\n\xFF");
     EXPECT_EQ(run("\"$TEXT_CASE\" title prose").out, "Жан-Поль Is Here\n\uFFFD");
@@ -114,6 +296,87 @@ TEST_F(Command, ReportsAFailedWriteAndEndsQuietlyWhenTheReaderIsGone) {
         run("\"$TEXT_CASE\" upper text | head -c 1 >/dev/null; exit ${PIPESTATUS[0]}");
     EXPECT_EQ(closed.exit_status, 141);
     EXPECT_EQ(closed.err, "");
+}
+
+// Messages about inputs: an input that is the output itself is refused, and the others still
+// converted; a name with control characters is shown escaped, never raw to the terminal.
+TEST_F(Command, SaysWhatIsWrongWithAnInput) {
+    struct case_row {
+        std::string line;
+        std::string out;
+        std::string err;
+    };
+    file("good", "good");
+    for (const case_row& row : {
+             case_row{"\"$TEXT_CASE\" upper same good >> same; cat same", "same\nGOOD",
+                      "text-case: same: input file is output file\n"},
+             case_row{"\"$TEXT_CASE\" upper - good < same >> same; cat same", "same\nGOOD",
+                      "text-case: -: input file is output file\n"},
+             case_row{"\"$TEXT_CASE\" upper \"$(printf \"a\\033[31mb\")\" good", "GOOD",
+                      "text-case: \"a\\x1b[31mb\": No such file or directory\n"},
+             case_row{"\"$TEXT_CASE\" upper \"$(printf \"\\377\")\" good", "GOOD",
+                      "text-case: \"\\xff\": No such file or directory\n"},
+         }) {
+        file("same", "same\n");
+        const outcome result = run(row.line);
+        EXPECT_EQ(result.out, row.out) << row.line;
+        EXPECT_EQ(result.err, row.err) << row.line;
+    }
+    EXPECT_EQ(run("\"$TEXT_CASE\" upper same good >> same").exit_status, 1);
+}
+
+// Standard input named twice is read to its end once; the second time it is found empty.
+TEST_F(Command, ReadsStandardInputOnce) {
+    file("good", "good");
+    const outcome twice = run("echo -n abc | \"$TEXT_CASE\" upper - good -");
+    EXPECT_EQ(twice.out, "ABCGOOD");
+    EXPECT_EQ(twice.exit_status, 0);
+}
+
+// --help and --version fail on a full device as a conversion does.
+TEST_F(Command, ReportsAFailedAnswer) {
+    for (const std::string option : {"--help", "--version"}) {
+        const outcome full = run("\"$TEXT_CASE\" " + option + " > /dev/full");
+        EXPECT_EQ(full.exit_status, 1) << option;
+        EXPECT_EQ(full.err, "text-case: write error: No space left on device\n") << option;
+    }
+}
+
+// The manual page and --help name the same modes and options, in the same order.
+TEST_F(Command, ManualPageNamesWhatHelpNames) {
+#ifndef TEXT_CASE_MANUAL
+    GTEST_SKIP() << "this build makes no manual page";
+#else
+    const char* const manual = TEXT_CASE_MANUAL;
+    std::vector<std::string> in_manual;
+    std::ifstream page(manual);
+    bool tagged = false;
+    for (std::string line; std::getline(page, line);) {
+        if (tagged && line.starts_with(".B ")) {
+            std::string name;
+            for (std::size_t at = 3; at < line.size(); ++at) {
+                name += line.compare(at, 2, "\\-") == 0 ? (++at, '-') : line[at];
+            }
+            in_manual.push_back(name);
+        }
+        tagged = line == ".TP";
+    }
+    std::vector<std::string> in_help;
+    std::istringstream help(run("\"$TEXT_CASE\" --help").out);
+    bool listing = false;
+    for (std::string line; std::getline(help, line);) {
+        if (line == "MODE is one of:" || line == "Options:") {
+            listing = true;
+        } else if (line.empty()) {
+            listing = false;
+        } else if (listing && line.starts_with("  ") && line[2] != ' ') {
+            in_help.push_back(line.substr(2, line.find(' ', 2) - 2));
+        }
+    }
+    EXPECT_EQ(in_manual, (std::vector<std::string>{"title", "upper", "lower", "quote", "--help",
+                                                   "--version"}));
+    EXPECT_EQ(in_help, in_manual);
+#endif
 }
 
 TEST_F(Command, RejectsAWrongCommandLine) {
