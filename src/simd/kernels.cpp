@@ -7,40 +7,26 @@
 #include <cstdlib>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "text_case.hpp"
 
 namespace text_case {
 namespace detail::simd {
 
-#if defined(TEXT_CASE_X86_KERNELS)
-
-extern const kernels sse2_kernels;  // every x86-64 processor runs these
-extern const kernels avx2_kernels;
-extern const title_kernel avx512_title;
-extern const case_kernel avx512_upper;
-extern const case_kernel avx512_lower;
-
-std::span<const kernels> available() noexcept {
-    static const std::array<kernels, 3> sets{
-        sse2_kernels, avx2_kernels, kernels{"avx512", avx512_upper, avx512_lower, avx512_title}};
-    static const std::size_t count = [] {
-        if (!__builtin_cpu_supports("avx2")) {
-            return 1;
+std::span<const kernels* const> available() noexcept {
+    static const auto sets = [] {
+        std::array<const kernels*, 4> runnable{};
+        std::size_t count = 0;
+        for (const candidate& each : dispatch_table()) {
+            if (count < runnable.size() && each.runs()) {
+                runnable[count++] = each.set;
+            }
         }
-        const bool avx512 =
-            __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-            __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
-        return avx512 ? 3 : 2;
+        return std::pair{runnable, count};
     }();
-    return {sets.data(), count};
+    return std::span(sets.first).first(sets.second);
 }
-
-#else
-
-std::span<const kernels> available() noexcept { return {}; }
-
-#endif
 
 namespace {
 
@@ -49,10 +35,10 @@ constexpr std::string_view portable = "portable";
 // The set of that name, if this build and processor have it; null for the portable code.
 const kernels* named(std::string_view name, bool& found) noexcept {
     found = name == portable;
-    for (const kernels& set : available()) {
-        if (set.name == name) {
+    for (const kernels* const set : available()) {
+        if (set->name == name) {
             found = true;
-            return &set;
+            return set;
         }
     }
     return nullptr;
@@ -60,7 +46,7 @@ const kernels* named(std::string_view name, bool& found) noexcept {
 
 // The fastest set, unless the environment names another that this processor runs.
 const kernels* first_choice() noexcept {
-    const kernels* const fastest = available().empty() ? nullptr : &available().back();
+    const kernels* const fastest = available().empty() ? nullptr : available().back();
     // Read once, at start-up, before any thread of the caller's can change the environment.
     const char* const wanted = std::getenv("TEXT_CASE_KERNELS");  // NOLINT(concurrency-mt-unsafe)
     if (wanted == nullptr) {
@@ -98,7 +84,7 @@ std::span<const std::string_view> kernel_sets() noexcept {
         std::array<std::string_view, 4> all{detail::simd::portable};
         const auto sets = detail::simd::available();
         std::transform(sets.begin(), sets.end(), all.begin() + 1,
-                       [](const detail::simd::kernels& set) { return set.name; });
+                       [](const detail::simd::kernels* set) { return set->name; });
         return all;
     }();
     return std::span(names).first(1 + detail::simd::available().size());

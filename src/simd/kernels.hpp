@@ -1,12 +1,11 @@
-// Vectorised fast paths of whole-text upper and lower case, beside the portable code.
+// The vector kernels: what each promises, and which set the conversions use.
 //
-// A kernel maps blocks of 16 or 32 bytes at once, as long as a block holds only ASCII and
-// two-byte characters whose mappings are covered by a few ranges of constant offset (Latin-1,
-// Greek, Cyrillic, Armenian, and the long stretches that do not change), or only ASCII and
-// three-byte characters that the mapping leaves alone (CJK, kana, Hangul, punctuation, Georgian,
-// the Indic scripts). At anything else it stops and the portable code goes on, one character at
-// a time. The sets are SSE2, AVX2, and AVX-512, which differs from AVX2 in title case and in how
-// it maps blocks of two-byte characters: through the mapping's own table, not ranges.
+// A kernel takes whole blocks of 16 or 32 bytes at once while they hold text of the kind it
+// serves (ASCII with two-byte characters of the common alphabets, or with three-byte characters
+// that the mapping leaves alone) and returns where it stopped; the portable code goes on from
+// there, one character at a time, and asks the kernel again later. Kernels are written once over
+// a vector set (vector.hpp) and compiled in one file per instruction set: x86/ (SSE2, AVX2,
+// AVX-512, which looks two-byte characters up in tables rather than ranges) and arm64/ (NEON).
 #pragma once
 
 #include <cstddef>
@@ -57,9 +56,21 @@ struct kernels {
     title_kernel title;
 };
 
+// One line of an architecture's dispatch table: a set of kernels, and whether this processor
+// runs it.
+struct candidate {
+    const kernels* set;
+    bool (*runs)() noexcept;
+};
+
+// The architecture's dispatch table, slowest set first: one per architecture, in its own folder,
+// and an empty one where the build has no vector kernels. A new instruction set is a file of its
+// own and a line in its architecture's table.
+[[nodiscard]] std::span<const candidate> dispatch_table() noexcept;
+
 // Every set of kernels this build has and this processor can run, fastest last; empty in a
-// portable build. Tests drive each of them.
-[[nodiscard]] std::span<const kernels> available() noexcept;
+// portable build.
+[[nodiscard]] std::span<const kernels* const> available() noexcept;
 
 // The set the conversions use: the fastest available, or null for the portable code alone.
 [[nodiscard]] const kernels* chosen() noexcept;

@@ -13,6 +13,7 @@ namespace {  // one copy per instruction set, on purpose
 
 struct avx2 {
     using vector = __m256i;
+    using mask = std::uint32_t;
     static constexpr unsigned width = 32;
 
     static vector load(const char* at) {
@@ -67,7 +68,6 @@ struct avx2 {
                             _mm256_permute2x128_si256(low, high, 0x31));
     }
     // Byte shuffles, for encoding a mix of one- and two-byte characters, eight at a time.
-    static constexpr bool can_shuffle = true;
     using half = __m128i;
     // Eight characters of the list as 16-bit lanes, if all are below U+0800.
     static bool characters_below_0x800(const char32_t* chars, half& characters) {
@@ -103,9 +103,7 @@ struct avx2 {
     static vector select(vector mask, vector a, vector b) {
         return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
     }
-    static std::uint32_t high_bits(vector v) {
-        return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
-    }
+    static mask high_bits(vector v) { return static_cast<mask>(_mm256_movemask_epi8(v)); }
     // 0xFF in every byte from `first` to `last`, as unsigned values.
     static vector in_range_u8(vector v, int first, int last) {
         const vector shifted = _mm256_sub_epi8(v, splat8(first));

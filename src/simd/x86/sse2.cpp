@@ -1,14 +1,17 @@
 // The kernels for SSE2, the baseline of every x86-64 processor: 16 bytes at a time.
 #include <emmintrin.h>
 
-#include "case_kernel.hpp"
-#include "kernels.hpp"
+#include <cstdint>
+
+#include "../kernel_set.hpp"
+#include "../kernels.hpp"
 
 namespace text_case::detail::simd {
 namespace {
 
 struct sse2 {
     using vector = __m128i;
+    using mask = std::uint32_t;
     static constexpr unsigned width = 16;
 
     static vector load(const char* at) {
@@ -53,14 +56,10 @@ struct sse2 {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
     }
-    static constexpr bool can_shuffle = false;  // SSE2 has no byte shuffle
-    using half = __m128i;
     static vector select(vector mask, vector a, vector b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
-    static std::uint32_t high_bits(vector v) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(v));
-    }
+    static mask high_bits(vector v) { return static_cast<mask>(_mm_movemask_epi8(v)); }
     // 0xFF in every byte from `first` to `last`, as unsigned values.
     static vector in_range_u8(vector v, int first, int last) {
         const vector shifted = _mm_sub_epi8(v, splat8(first));
@@ -83,6 +82,8 @@ struct sse2 {
     static vector shift_in_byte(vector v) { return _mm_slli_si128(v, 1); }
     static vector shift_out_byte(vector v) { return _mm_srli_si128(v, 1); }
 };
+
+static_assert(vector_set<sse2> && !shuffling_vector_set<sse2>);  // SSE2 has no byte shuffle
 
 }  // namespace
 

@@ -13,13 +13,14 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+#include "../kernel_set.hpp"
+#include "../kernels.hpp"
 #include "avx2_vector.hpp"
-#include "case_kernel.hpp"
-#include "kernels.hpp"
 
 namespace text_case::detail::simd {
 namespace {
@@ -138,7 +139,7 @@ std::size_t list_marked(lanes values, std::uint32_t marks, char32_t* out) {
     const lanes packed = _mm512_maskz_compress_epi16(marks, values);
     _mm512_storeu_si512(out, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(packed)));
     _mm512_storeu_si512(out + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(packed, 1)));
-    return static_cast<std::size_t>(__builtin_popcount(marks));
+    return static_cast<std::size_t>(std::popcount(marks));
 }
 
 // The same work as title_words of the other instruction sets, block for block: see there.
@@ -176,7 +177,7 @@ std::size_t title_words_avx512(const char* at, const char* limit, const char* en
         // Where every two-byte character is of one group of 128, the whole block is looked up
         // at once; otherwise one character at a time.
         const unsigned first_lead =
-            leads == 0 ? 0xC0U : static_cast<unsigned char>(at[__builtin_ctz(leads)]);
+            leads == 0 ? 0xC0U : static_cast<unsigned char>(at[std::countr_zero(leads)]);
         const std::uint32_t other_groups =
             _mm512_mask_cmpneq_epi16_mask(leads, _mm512_and_si512(bytes, constants.pair_of_leads),
                                           splat(static_cast<int>(first_lead & 0xFEU))) &
@@ -188,7 +189,7 @@ std::size_t title_words_avx512(const char* at, const char* limit, const char* en
             alignas(64) std::uint16_t indexes[width];  // NOLINT(*-avoid-c-arrays)
             _mm512_store_si512(indexes, index);
             for (std::uint32_t left = ends; left != 0; left &= left - 1) {
-                chars[listed++] = title_case_table.mapped[indexes[__builtin_ctz(left)]];
+                chars[listed++] = title_case_table.mapped[indexes[std::countr_zero(left)]];
             }
         }
         upper = ((separators & ends) >> (usable - 1) & 1U) != 0;
@@ -322,7 +323,7 @@ std::size_t encode_words_avx512(const char32_t* chars, std::size_t count, char*&
         const std::uint64_t kept =
             _mm512_movepi8_mask(_mm512_or_si512(_mm512_movm_epi16(two_bytes), splat(0x80)));
         _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, encoded));
-        out += __builtin_popcountll(kept);
+        out += std::popcount(kept);
         done += width;
     }
     return done + encode_words<avx2>(chars + done, count - done, out);
@@ -398,7 +399,7 @@ struct avx512_case : avx2 {
             const std::uint32_t unserved =
                 three_byte_ends & ~unchanged_three_byte_ends<Case>(bytes);
             if (unserved != 0) {
-                usable = std::min(usable, static_cast<unsigned>(__builtin_ctz(unserved)) - 2);
+                usable = std::min(usable, static_cast<unsigned>(std::countr_zero(unserved)) - 2);
             }
         }
         if (two_byte_ends == 0) {
@@ -412,7 +413,7 @@ struct avx512_case : avx2 {
         lanes mapped = characters;
         for (std::uint32_t left = two_byte_ends; left != 0;) {
             const unsigned group =
-                (static_cast<unsigned char>(at[__builtin_ctz(left) - 1]) & 0x1FU) >> 1U;
+                (static_cast<unsigned char>(at[std::countr_zero(left) - 1]) & 0x1FU) >> 1U;
             const __mmask32 in_group =
                 _mm512_mask_cmpeq_epi16_mask(left, groups, splat(static_cast<int>(group)));
             mapped = _mm512_mask_mov_epi16(
@@ -422,7 +423,7 @@ struct avx512_case : avx2 {
         }
         const std::uint32_t unserved = two_byte_ends & ~in_range(mapped, 0x80, 0x7FF);
         if (unserved != 0) {
-            usable = std::min(usable, static_cast<unsigned>(__builtin_ctz(unserved)) - 1);
+            usable = std::min(usable, static_cast<unsigned>(std::countr_zero(unserved)) - 1);
         }
         const std::uint32_t changes =
             ascii_mapped.changes |
@@ -442,14 +443,11 @@ struct avx512_case : avx2 {
 
 }  // namespace
 
-extern const title_kernel avx512_title;
-const title_kernel avx512_title{title_ascii_avx512, title_words_avx512, narrow_ascii_avx512,
-                                encode_words_avx512};
-extern const case_kernel avx512_upper;
-constinit const case_kernel avx512_upper{skip_unchanged<avx512_case, upper_case>,
-                                         map<avx512_case, upper_case>};
-extern const case_kernel avx512_lower;
-constinit const case_kernel avx512_lower{skip_unchanged<avx512_case, lower_case>,
-                                         map<avx512_case, lower_case>};
+extern const kernels avx512_kernels;
+constinit const kernels avx512_kernels{
+    "avx512",
+    {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>},
+    {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>},
+    {title_ascii_avx512, title_words_avx512, narrow_ascii_avx512, encode_words_avx512}};
 
 }  // namespace text_case::detail::simd

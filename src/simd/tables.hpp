@@ -1,0 +1,217 @@
+// The constant tables of the vector kernels, which no instruction set shapes: stretches of
+// characters that a mapping shifts by one offset or leaves alone, the two-byte separators, and
+// the shuffles that encode a mix of one- and two-byte characters. Plain arrays, read by index, so
+// that the kernels call no library function at all. All are computed at compile time from the
+// case rules.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "../case_rules.hpp"
+
+namespace text_case::detail::simd {
+
+// A stretch of two-byte characters whose mapping adds the same offset and stays two bytes long.
+struct offset_range {
+    std::int16_t first;
+    std::int16_t last;
+    std::int16_t offset;
+};
+
+inline constexpr std::size_t ranges_per_case = 12;
+inline constexpr std::size_t ranges_per_group = 6;
+
+template <std::size_t count>
+struct offset_ranges_table {
+    offset_range items[count];  // NOLINT(*-avoid-c-arrays)
+};
+
+// Where a new stretch of `length` characters goes among the longest kept so far: the place of the
+// shortest one kept, if the new one is longer; none (`count`) otherwise.
+template <std::size_t count>
+constexpr std::size_t place_among_longest(std::array<std::size_t, count>& lengths,
+                                          std::size_t length) {
+    std::size_t shortest = 0;
+    for (std::size_t i = 1; i < count; ++i) {
+        if (lengths[i] < lengths[shortest]) {
+            shortest = i;
+        }
+    }
+    if (length <= lengths[shortest]) {
+        return count;
+    }
+    lengths[shortest] = length;
+    return shortest;
+}
+
+// The longest such stretches of a mapping among the characters from `first_character` to
+// `last_character`. Places left over hold an empty range, which no character is in.
+template <char32_t (*map)(char32_t), std::size_t count>
+constexpr offset_ranges_table<count> longest_offset_ranges(char32_t first_character,
+                                                           char32_t last_character) {
+    offset_ranges_table<count> chosen{};
+    std::array<std::size_t, count> lengths{};
+    for (offset_range& range : chosen.items) {
+        range = {1, 0, 0};
+    }
+    const auto offset_of = [](char32_t c) {
+        return static_cast<std::int32_t>(map(c)) - static_cast<std::int32_t>(c);
+    };
+    const auto stays_two_bytes = [](char32_t c) { return map(c) >= 0x80 && map(c) < 0x800; };
+    for (char32_t c = first_character; c <= last_character; ++c) {
+        if (!stays_two_bytes(c)) {
+            continue;
+        }
+        const char32_t first = c;
+        while (c + 1 <= last_character && stays_two_bytes(c + 1) &&
+               offset_of(c + 1) == offset_of(first)) {
+            ++c;
+        }
+        if (const std::size_t place = place_among_longest(lengths, c - first + 1); place < count) {
+            chosen.items[place] = {static_cast<std::int16_t>(first), static_cast<std::int16_t>(c),
+                                   static_cast<std::int16_t>(offset_of(first))};
+        }
+    }
+    return chosen;
+}
+
+// The longest stretches over all two-byte characters: they cover the alphabets that most text
+// outside ASCII is written in.
+template <class Case>
+inline constexpr auto offset_ranges = longest_offset_ranges<Case::map, ranges_per_case>(0x80,
+                                                                                        0x7FF);
+
+// Most blocks hold characters of one script, whose leads differ in their lowest bit alone (D0
+// and D1 for U+0400 to U+047F, say). Such a group of 128 characters has stretches of its own:
+// fewer to test, and they serve more of its characters.
+inline constexpr std::size_t lead_groups = 16;  // (lead & 1F) >> 1
+
+struct group_ranges_table {
+    offset_ranges_table<ranges_per_group> groups[lead_groups];  // NOLINT(*-avoid-c-arrays)
+};
+
+template <class Case>
+inline constexpr group_ranges_table group_offset_ranges = [] {
+    group_ranges_table table{};
+    for (std::size_t group = 1; group < lead_groups; ++group) {
+        table.groups[group] = longest_offset_ranges<Case::map, ranges_per_group>(
+            static_cast<char32_t>(group * 128), static_cast<char32_t>(group * 128 + 127));
+    }
+    return table;
+}();
+
+// A stretch of three-byte characters that a mapping leaves alone, held as value - 0x8000 so that
+// signed 16-bit comparisons order them as unsigned ones do.
+struct unchanged_range {
+    std::int16_t first;
+    std::int16_t last;
+};
+
+inline constexpr std::size_t unchanged_ranges_per_case = 10;
+
+struct unchanged_ranges_table {
+    unchanged_range items[unchanged_ranges_per_case];  // NOLINT(*-avoid-c-arrays)
+};
+
+constexpr std::int16_t below_top_bit(char32_t c) {
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(c) - 0x8000);
+}
+
+// The longest stretches of three-byte characters that a mapping leaves alone. Between them they
+// hold nearly all of these characters: besides the caseless leads, the Indic scripts, Georgian,
+// general punctuation, arrows, mathematical signs and box drawing. Surrogates are in none.
+template <class Case>
+constexpr unchanged_ranges_table longest_unchanged_ranges() {
+    unchanged_ranges_table chosen{};
+    std::array<std::size_t, unchanged_ranges_per_case> lengths{};
+    for (unchanged_range& range : chosen.items) {
+        range = {1, 0};
+    }
+    const auto unchanged = [](char32_t c) {
+        return (c < 0xD800 || c > 0xDFFF) && (!Case::changing.may_change(c) || Case::map(c) == c);
+    };
+    // Whole blocks that hold no change are stepped over at once: the compiler's budget for
+    // evaluating this is too small to ask each of these sixty thousand characters alone.
+    constexpr char32_t block = char32_t{1} << changing_blocks_table::shift;
+    const auto next = [](char32_t c) {
+        const bool block_start = c % block == 0;
+        return block_start && !Case::changing.may_change(c) && (c + block <= 0xD800 || c > 0xDFFF)
+                   ? c + block
+                   : c + 1;
+    };
+    for (char32_t c = 0x800; c < 0x10000;) {
+        if (!unchanged(c)) {
+            ++c;
+            continue;
+        }
+        const char32_t first = c;
+        do {
+            c = next(c);
+        } while (c < 0x10000 && unchanged(c));
+        const char32_t last = c - 1;
+        if (const std::size_t place = place_among_longest(lengths, last - first + 1);
+            place < unchanged_ranges_per_case) {
+            chosen.items[place] = {below_top_bit(first), below_top_bit(last)};
+        }
+    }
+    return chosen;
+}
+
+template <class Case>
+inline constexpr unchanged_ranges_table unchanged_three_byte_ranges =
+    longest_unchanged_ranges<Case>();
+
+// The two-byte characters that separate words (next line, no-break space, and the like).
+// Whether a character separates is the same for both of its mappings and for itself.
+constexpr std::size_t count_two_byte_separators() {
+    std::size_t count = 0;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        count += upper_case::two_byte.separates(c) ? 1 : 0;
+    }
+    return count;
+}
+
+struct two_byte_separators_table {
+    std::int16_t items[count_two_byte_separators()];  // NOLINT(*-avoid-c-arrays)
+};
+
+inline constexpr two_byte_separators_table two_byte_separators = [] {
+    two_byte_separators_table found{};
+    std::size_t count = 0;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        if (upper_case::two_byte.separates(c)) {
+            found.items[count++] = static_cast<std::int16_t>(c);
+        }
+    }
+    return found;
+}();
+
+// For each way eight characters of one or two bytes can fall (bit k set: character k takes two),
+// the bytes of their encodings, in order, out of the eight 16-bit lanes that hold them (a lane's
+// low byte first); and how many bytes that is.
+struct pair_shuffles_table {
+    unsigned char order[256][16];  // NOLINT(*-avoid-c-arrays)
+    unsigned char length[256];     // NOLINT(*-avoid-c-arrays)
+};
+
+inline constexpr pair_shuffles_table pair_shuffles = [] {
+    pair_shuffles_table table{};
+    for (unsigned mask = 0; mask < 256; ++mask) {
+        unsigned char length = 0;
+        for (unsigned lane = 0; lane < 8; ++lane) {
+            table.order[mask][length++] = static_cast<unsigned char>(2 * lane);
+            if ((mask >> lane & 1U) != 0) {
+                table.order[mask][length++] = static_cast<unsigned char>(2 * lane + 1);
+            }
+        }
+        for (unsigned char rest = length; rest < 16; ++rest) {
+            table.order[mask][rest] = 0x80;  // a zero byte, written over next
+        }
+        table.length[mask] = length;
+    }
+    return table;
+}();
+
+}  // namespace text_case::detail::simd
