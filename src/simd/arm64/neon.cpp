@@ -1,0 +1,150 @@
+// The kernels for NEON, which every 64-bit ARM processor has: 16 bytes at a time, with a byte
+// shuffle by table. NEON has no instruction that gathers each byte's top bit, so high_bits
+// weighs the bytes and adds them up in each half.
+#include <arm_neon.h>
+
+#include <cstdint>
+
+#include "../kernel_set.hpp"
+#include "../kernels.hpp"
+
+namespace text_case::detail::simd {
+namespace {
+
+struct neon {
+    using vector = uint8x16_t;
+    using mask = std::uint32_t;
+    static constexpr unsigned width = 16;
+
+    static vector load(const char* at) {
+        return vld1q_u8(reinterpret_cast<const std::uint8_t*>(at));
+    }
+    static void store(char* at, vector v) { vst1q_u8(reinterpret_cast<std::uint8_t*>(at), v); }
+    static vector zero() { return vdupq_n_u8(0); }
+    static vector splat8(int value) { return vdupq_n_u8(static_cast<std::uint8_t>(value)); }
+    static vector splat16(int value) {
+        return vreinterpretq_u8_u16(vdupq_n_u16(static_cast<std::uint16_t>(value)));
+    }
+    static vector first_byte(bool set) { return vsetq_lane_u8(set ? 0xFF : 0, zero(), 0); }
+
+    static vector bit_and(vector a, vector b) { return vandq_u8(a, b); }
+    static vector bit_or(vector a, vector b) { return vorrq_u8(a, b); }
+    static vector bit_xor(vector a, vector b) { return veorq_u8(a, b); }
+    static vector bit_andnot(vector mask_bytes, vector v) { return vbicq_u8(v, mask_bytes); }
+    static vector select(vector mask_bytes, vector a, vector b) {
+        return vbslq_u8(mask_bytes, a, b);
+    }
+    static mask high_bits(vector v) {
+        constexpr std::uint8_t weights[16] = {1, 2, 4, 8, 16, 32, 64, 128,  // NOLINT(*-c-arrays)
+                                              1, 2, 4, 8, 16, 32, 64, 128};
+        const uint8x16_t set = vandq_u8(vtstq_u8(v, vdupq_n_u8(0x80)), vld1q_u8(weights));
+        return static_cast<mask>(vaddv_u8(vget_low_u8(set))) |
+               static_cast<mask>(vaddv_u8(vget_high_u8(set))) << 8U;
+    }
+
+    static vector in_range_u8(vector v, int first, int last) {
+        return vcleq_u8(vsubq_u8(v, splat8(first)), splat8(last - first));
+    }
+    static vector equal8(vector a, vector b) { return vceqq_u8(a, b); }
+    static vector shift_in_byte(vector v) { return vextq_u8(zero(), v, 15); }
+    static vector shift_out_byte(vector v) { return vextq_u8(v, zero(), 1); }
+
+    static vector widen_low(vector v) { return vreinterpretq_u8_u16(vmovl_u8(vget_low_u8(v))); }
+    static vector widen_high(vector v) { return vreinterpretq_u8_u16(vmovl_high_u8(v)); }
+    static vector narrow_masks(vector low, vector high) {
+        return vreinterpretq_u8_s8(vcombine_s8(vqmovn_s16(vreinterpretq_s16_u8(low)),
+                                               vqmovn_s16(vreinterpretq_s16_u8(high))));
+    }
+    static vector narrow_values(vector low, vector high) {
+        return vcombine_u8(vqmovun_s16(vreinterpretq_s16_u8(low)),
+                           vqmovun_s16(vreinterpretq_s16_u8(high)));
+    }
+    static void store_lanes16(std::uint16_t* out, vector low, vector high) {
+        vst1q_u16(out, vreinterpretq_u16_u8(low));
+        vst1q_u16(out + 8, vreinterpretq_u16_u8(high));
+    }
+    static vector in_range_i16(vector v, int first, int last) {
+        const int16x8_t lanes = vreinterpretq_s16_u8(v);
+        return vreinterpretq_u8_u16(
+            vandq_u16(vcgeq_s16(lanes, vdupq_n_s16(static_cast<std::int16_t>(first))),
+                      vcleq_s16(lanes, vdupq_n_s16(static_cast<std::int16_t>(last)))));
+    }
+    static vector equal16(vector a, vector b) {
+        return vreinterpretq_u8_u16(vceqq_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+    }
+    static vector add16(vector a, vector b) {
+        return vreinterpretq_u8_u16(vaddq_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
+    }
+    static vector shift_left16(vector v, int bits) {
+        return vreinterpretq_u8_u16(
+            vshlq_u16(vreinterpretq_u16_u8(v), vdupq_n_s16(static_cast<std::int16_t>(bits))));
+    }
+    static vector shift_right16(vector v, int bits) {
+        return vreinterpretq_u8_u16(
+            vshlq_u16(vreinterpretq_u16_u8(v), vdupq_n_s16(static_cast<std::int16_t>(-bits))));
+    }
+
+    static void widen_to_characters(vector bytes, char32_t* chars) {
+        const uint16x8_t low = vmovl_u8(vget_low_u8(bytes));
+        const uint16x8_t high = vmovl_high_u8(bytes);
+        auto* out = reinterpret_cast<std::uint32_t*>(chars);
+        vst1q_u32(out, vmovl_u16(vget_low_u16(low)));
+        vst1q_u32(out + 4, vmovl_high_u16(low));
+        vst1q_u32(out + 8, vmovl_u16(vget_low_u16(high)));
+        vst1q_u32(out + 12, vmovl_high_u16(high));
+    }
+    static bool narrow_characters(const char32_t* chars, char* out) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(chars);
+        const uint32x4_t a = vld1q_u32(in);
+        const uint32x4_t b = vld1q_u32(in + 4);
+        const uint32x4_t c = vld1q_u32(in + 8);
+        const uint32x4_t d = vld1q_u32(in + 12);
+        if (vmaxvq_u32(vorrq_u32(vorrq_u32(a, b), vorrq_u32(c, d))) >= 0x80U) {
+            return false;
+        }
+        const uint16x8_t low = vcombine_u16(vmovn_u32(a), vmovn_u32(b));
+        const uint16x8_t high = vcombine_u16(vmovn_u32(c), vmovn_u32(d));
+        store(out, vcombine_u8(vmovn_u16(low), vmovn_u16(high)));
+        return true;
+    }
+
+    // Byte shuffles by table: eight characters of one and two bytes encoded at a time.
+    using half = uint16x8_t;
+    static bool characters_below_0x800(const char32_t* chars, half& characters) {
+        const auto* in = reinterpret_cast<const std::uint32_t*>(chars);
+        const uint32x4_t a = vld1q_u32(in);
+        const uint32x4_t b = vld1q_u32(in + 4);
+        if (vmaxvq_u32(vorrq_u32(a, b)) >= 0x800U) {
+            return false;
+        }
+        characters = vcombine_u16(vmovn_u32(a), vmovn_u32(b));
+        return true;
+    }
+    static half greater16_half(half v, int value) {
+        return vcgtq_u16(v, vdupq_n_u16(static_cast<std::uint16_t>(value)));
+    }
+    static std::uint32_t lane_bits(half lanes) {
+        constexpr std::uint16_t weights[8] = {1, 2, 4, 8, 16, 32, 64, 128};  // NOLINT(*-c-arrays)
+        return vaddvq_u16(vandq_u16(lanes, vld1q_u16(weights)));
+    }
+    static half encoded_pairs(half characters, half two_bytes) {
+        const half lead = vorrq_u16(vshrq_n_u16(characters, 6), vdupq_n_u16(0xC0));
+        const half continuation =
+            vorrq_u16(vandq_u16(characters, vdupq_n_u16(0x3F)), vdupq_n_u16(0x80));
+        const half pair = vorrq_u16(lead, vshlq_n_u16(continuation, 8));
+        return vbslq_u16(two_bytes, pair, characters);
+    }
+    // An index past the table (0x80) gives a zero byte, as the pair shuffles expect.
+    static void store_shuffled(char* out, half bytes, const unsigned char* order) {
+        store(out, vqtbl1q_u8(vreinterpretq_u8_u16(bytes), vld1q_u8(order)));
+    }
+};
+
+static_assert(shuffling_vector_set<neon>);
+
+}  // namespace
+
+extern const kernels neon_kernels;
+constinit const kernels neon_kernels = kernel_set<neon>("neon");
+
+}  // namespace text_case::detail::simd
