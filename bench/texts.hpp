@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -60,8 +62,18 @@ inline constexpr std::string_view english_typography =
     "its noisiest authorities insisted on its being received, for good or for evil, in the "
     "superlative degree of comparison only. ";
 
-inline std::array<sample, 8> samples() {
-    return {{
+// Short texts, as records and most callers hold them: names, words, fields of 10 to 40 bytes.
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 6> short_texts{{
+    {"short_english_name", "john ronald REUEL tolkien"},
+    {"short_russian_name", "жан-поль сартр"},
+    {"short_demo", "Программы на Go Qt"},
+    {"short_greek", "ΣΟΦΊΑ και λόγος"},
+    {"short_japanese", "東京の朝はまだ静か"},
+    {"short_mixed", "Ἀρχὴ Հայ ქარ 漢字 ǅemal"},
+}};
+
+inline std::vector<sample> samples() {
+    std::vector<sample> all{{
         {"russian_prose", repeated(russian_prose)},
         {"english_prose", repeated(english_prose)},
         {"ascii_upper",
@@ -79,6 +91,10 @@ inline std::array<sample, 8> samples() {
         {"russian_typography", repeated(russian_typography)},
         {"english_typography", repeated(english_typography)},
     }};
+    for (const auto& [name, text] : short_texts) {
+        all.push_back({name, std::string(text)});
+    }
+    return all;
 }
 
 }  // namespace bench

@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "ascii_words.hpp"
+#include "back_off.hpp"
 #include "case_mapping.hpp"
 #include "case_rules.hpp"
 #include "engines.hpp"
@@ -18,27 +19,28 @@
 namespace text_case::detail {
 namespace {
 
-// The vector kernel for the mapping, if the build and the processor have one, and where it may
-// next be tried: where it could not take a single character, the text is not of the kind it
-// serves, and the portable code goes on for a stretch before it is asked again.
+// The vector kernel for the mapping, if the build and the processor have one, asked by the shared
+// back-off policy, and never where less than a block of the text is left: a short text, and the
+// end of a long one, go through the portable code alone.
 template <class Case>
 class vector_path {
 public:
-    vector_path() noexcept {
+    explicit vector_path(const char* text_end) noexcept : end_(text_end) {
         if (const simd::kernels* const chosen = simd::chosen(); chosen != nullptr) {
             kernel_ = std::is_same_v<Case, upper_case> ? &chosen->upper : &chosen->lower;
+            block_ = chosen->block;
         }
     }
 
     const char* skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
-        if (kernel_ == nullptr || at < retry_at_) {
+        if (!may_ask(at)) {
             return at;
         }
         return after(kernel_->skip_unchanged(at, limit, end));
     }
 
     const char* map(const char* at, const char* limit, const char* end, char*& out) noexcept {
-        if (kernel_ == nullptr || at < retry_at_) {
+        if (!may_ask(at)) {
             return at;
         }
         return after(kernel_->map(at, limit, end, out));
@@ -46,33 +48,30 @@ public:
 
     // Where the kernel may next be asked, if it rests at `at`; otherwise `at` itself.
     [[nodiscard]] const char* rests_until(const char* at, const char* limit) const noexcept {
-        if (kernel_ == nullptr) {
-            return limit;
-        }
-        return at < retry_at_ ? std::min(retry_at_, limit) : at;
+        return kernel_ == nullptr || !block_left(at) ? limit : back_off_.resting_until(at, limit);
     }
 
 private:
-    // A kernel that was blocked is not asked again before the portable code has gone some way,
-    // and the way doubles while it keeps being blocked: on text it does not serve (many scripts
-    // mixed, malformed bytes) calling it would cost more than it saves.
-    static constexpr std::ptrdiff_t first_stretch = 32;
-    static constexpr std::ptrdiff_t longest_stretch = 4096;
-
     const char* after(simd::stop stopped) noexcept {
-        if (stopped.blocked && !retry_at_once_) {
-            retry_at_ = stopped.at + stretch_;
-            stretch_ = std::min(2 * stretch_, longest_stretch);
+        if (stopped.blocked) {
+            back_off_.blocked(stopped.at);
         } else {
-            stretch_ = first_stretch;
+            back_off_.served();
         }
         return stopped.at;
     }
 
+    [[nodiscard]] bool may_ask(const char* at) const noexcept {
+        return kernel_ != nullptr && block_left(at) && back_off_.may_ask(at);
+    }
+    [[nodiscard]] bool block_left(const char* at) const noexcept {
+        return end_ - at >= static_cast<std::ptrdiff_t>(block_);
+    }
+
     const simd::case_kernel* kernel_ = nullptr;
-    bool retry_at_once_ = simd::retrying_at_once();
-    const char* retry_at_ = nullptr;
-    std::ptrdiff_t stretch_ = first_stretch;
+    const char* end_;
+    unsigned block_ = 0;
+    back_off back_off_;
 };
 
 template <class Case>
@@ -325,30 +324,28 @@ const char* write_mapped(const char* at, const char* limit, const char* end, cha
 // there is none, each character is mapped as it is read.
 template <class Case>
 void rewrite(const char* at, const char* const end, sink& out) {
-    scratch room;
-    vector_path<Case> vectors;
-    while (at != end) {
-        const char* const limit = at + std::min<std::size_t>(slice_size, end - at);
-        char* written = room.begin();
-        while (at < limit) {
-            if (const char* const rest = vectors.rests_until(at, limit); rest != at) {
-                at = map_each<Case>(at, rest, end, written);
-                continue;
+    vector_path<Case> vectors(end);
+    convert_in_slices(
+        at, end, out, [end, &vectors](const char*& at, const char* limit, char* written) {
+            while (at < limit) {
+                if (const char* const rest = vectors.rests_until(at, limit); rest != at) {
+                    at = map_each<Case>(at, rest, end, written);
+                    continue;
+                }
+                at = write_mapped<Case>(at, limit, end, written, vectors);
+                const char* const run_end =
+                    unchanged_run<Case, malformed_bytes::replaced>(at, limit, end, vectors);
+                written = copy_run(at, run_end, end, written);
+                at = run_end;
             }
-            at = write_mapped<Case>(at, limit, end, written, vectors);
-            const char* const run_end =
-                unchanged_run<Case, malformed_bytes::replaced>(at, limit, end, vectors);
-            written = copy_run(at, run_end, end, written);
-            at = run_end;
-        }
-        room.flush(written, out, at);
-    }
+            return written;
+        });
 }
 
 template <class Case>
 const char* first_change(std::string_view text) noexcept {
     const char* const end = text.data() + text.size();
-    vector_path<Case> vectors;
+    vector_path<Case> vectors(end);
     return unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, vectors);
 }
 

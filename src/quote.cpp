@@ -72,21 +72,18 @@ char* quoted_character(char32_t c, char* out) noexcept {
 }  // namespace
 
 void quote_into(std::string_view text, sink& out) {
-    scratch room;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    while (at != end) {
-        const char* const limit = at + std::min<std::size_t>(slice_size, end - at);
-        char* written = room.begin();
-        while (at < limit) {
-            const utf8::decoded read = utf8::decode(at, end);
-            written = read.well_formed
-                          ? quoted_character(read.character, written)
-                          : hex_escape(written, byte_escape, static_cast<unsigned char>(*at));
-            at += read.length;
-        }
-        room.flush(written, out, at);
-    }
+    const char* const end = text.data() + text.size();
+    convert_in_slices(
+        text.data(), end, out, [end](const char*& at, const char* limit, char* written) {
+            while (at < limit) {
+                const utf8::decoded read = utf8::decode(at, end);
+                written = read.well_formed
+                              ? quoted_character(read.character, written)
+                              : hex_escape(written, byte_escape, static_cast<unsigned char>(*at));
+                at += read.length;
+            }
+            return written;
+        });
 }
 
 }  // namespace text_case::detail

@@ -121,10 +121,27 @@ private:
     std::array<char, size> room_;
 };
 
+// Converts [at, end) a slice at a time, for every engine alike. `convert_slice(at, limit, room)`
+// converts from `at`, which it moves on to `limit` or a little past it to finish what it started,
+// writes into the scratch room and returns the end of what it wrote; each slice then goes to the
+// sink, which learns how far the input has been read.
+template <class ConvertSlice>
+void convert_in_slices(const char* at, const char* const end, sink& out,
+                       ConvertSlice convert_slice) {
+    scratch room;
+    while (at != end) {
+        const char* const limit =
+            at + std::min<std::size_t>(slice_size, static_cast<std::size_t>(end - at));
+        char* const written = convert_slice(at, limit, room.begin());
+        room.flush(written, out, at);
+    }
+}
+
 // Copies the bytes [from, to) into scratch room at `out`, returns the end of the copy. Runs between
 // changes are mostly short, and a call to memcpy costs more than such a copy: those go sixteen
 // bytes at a time, reading no further than `end` and writing at most fifteen bytes past the run,
-// which the scratch room has to spare.
+// which the scratch room has to spare; near the end of the text, a run of up to sixteen bytes goes
+// as two overlapping copies of fixed size.
 inline char* copy_run(const char* from, const char* to, const char* end, char* out) noexcept {
     constexpr std::size_t step = 16;
     constexpr std::size_t short_run = 4 * step;
@@ -132,6 +149,16 @@ inline char* copy_run(const char* from, const char* to, const char* end, char* o
     if (size <= short_run && static_cast<std::size_t>(end - from) >= short_run) {
         for (std::size_t done = 0; done < size; done += step) {
             std::memcpy(out + done, from + done, step);
+        }
+    } else if (size >= 8 && size <= step) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + size - 8, to - 8, 8);
+    } else if (size >= 4 && size < 8) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + size - 4, to - 4, 4);
+    } else if (size < 4) {
+        for (std::size_t done = 0; done < size; ++done) {
+            out[done] = from[done];
         }
     } else {
         std::memcpy(out, from, size);

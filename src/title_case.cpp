@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "ascii_words.hpp"
+#include "back_off.hpp"
 #include "case_mapping.hpp"
 #include "case_rules.hpp"
 #include "engines.hpp"
@@ -70,12 +71,14 @@ char32_t title_case_character(char32_t c, bool& upper) noexcept {
 // may run past the limit, up to `end`. Returns how many characters were listed.
 std::size_t title_case_characters(const char*& at, const char* const limit, const char* const end,
                                   bool& upper_carried, character_list& chars,
-                                  const simd::title_kernel* vectors) noexcept {
+                                  const simd::kernels* kernels) noexcept {
+    // The kernels are not asked where less than a block of the text is left.
+    const simd::title_kernel* const vectors = kernels != nullptr ? &kernels->title : nullptr;
+    const std::ptrdiff_t block = kernels != nullptr ? kernels->block : 0;
     // A local, which the compiler keeps in a register: the character's mapping waits on it.
     bool upper = upper_carried;
     std::size_t count = 0;
-    constexpr std::ptrdiff_t words_stretch = 64;
-    const char* retry_words = at;
+    back_off words;
     while (at < limit) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
@@ -85,7 +88,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             if (static_cast<std::size_t>(end - at) >= ascii_words::width &&
                 static_cast<unsigned char>(at[1]) < 0x80U) {
                 const std::uint64_t word = ascii_words::load(at);
-                if (vectors != nullptr && (word & ascii_words::high_bits) == 0) {
+                if (vectors != nullptr && (word & ascii_words::high_bits) == 0 &&
+                    end - at >= block) {
                     const std::size_t ascii =
                         vectors->ascii(at, limit, end, upper, chars.data() + count);
                     at += ascii;
@@ -107,16 +111,17 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
         } else if (char32_t c = utf8::two_byte_character(at, end); c != 0) {
             // Whole blocks of ASCII and two-byte characters, where the vectors serve them; where
             // they took nothing, they are not asked again for a stretch.
-            if (vectors != nullptr && at >= retry_words) {
+            if (vectors != nullptr && end - at >= block && words.may_ask(at)) {
                 std::size_t listed = 0;
                 const std::size_t taken =
                     vectors->words(at, limit, end, upper, chars.data() + count, listed);
                 at += taken;
                 count += listed;
                 if (taken != 0) {
+                    words.served();
                     continue;
                 }
-                retry_words = simd::retrying_at_once() ? at : at + words_stretch;
+                words.blocked(at);
             }
             // A run of two-byte characters, the rest of a Cyrillic or Greek word, say. Whether
             // one ends a word does not hang on which mapping it took, so nothing but the choice
@@ -280,16 +285,17 @@ void make_title(std::string& text) {
 
 void title_case_into(std::string_view text, bool& upper, sink& out) {
     character_list chars;
-    scratch room;
     const simd::kernels* const chosen = simd::chosen();
     const simd::title_kernel* const vectors = chosen != nullptr ? &chosen->title : nullptr;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    while (at != end) {
-        const char* const limit = at + std::min<std::size_t>(slice_size, end - at);
-        const std::size_t count = title_case_characters(at, limit, end, upper, chars, vectors);
-        room.flush(encode_characters(chars.data(), count, room.begin(), vectors), out, at);
-    }
+    const std::size_t chosen_block = chosen != nullptr ? chosen->block : 0;
+    const char* const end = text.data() + text.size();
+    convert_in_slices(
+        text.data(), end, out, [&, end](const char*& at, const char* limit, char* written) {
+            const std::size_t count = title_case_characters(at, limit, end, upper, chars, chosen);
+            // A short list is encoded by the portable code alone.
+            return encode_characters(chars.data(), count, written,
+                                     count >= chosen_block ? vectors : nullptr);
+        });
 }
 
 }  // namespace text_case::detail

@@ -16,6 +16,7 @@ namespace text_case::detail::simd {
 template <vector_set V>
 constexpr kernels kernel_set(std::string_view name) {
     return {name,
+            V::width,
             {skip_unchanged<V, upper_case>, map<V, upper_case>},
             {skip_unchanged<V, lower_case>, map<V, lower_case>},
             {title_ascii<V>, title_words<V>, narrow_ascii<V>, encode_words<V>}};

@@ -51,6 +51,8 @@ struct title_kernel {
 
 struct kernels {
     std::string_view name;
+    // The bytes a kernel reads at once: where fewer are left in the text, it is not asked.
+    unsigned block;
     case_kernel upper;
     case_kernel lower;
     title_kernel title;

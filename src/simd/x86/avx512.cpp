@@ -446,6 +446,7 @@ struct avx512_case : avx2 {
 extern const kernels avx512_kernels;
 constinit const kernels avx512_kernels{
     "avx512",
+    avx2::width,
     {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>},
     {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>},
     {title_ascii_avx512, title_words_avx512, narrow_ascii_avx512, encode_words_avx512}};
