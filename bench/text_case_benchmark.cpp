@@ -180,6 +180,16 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("record/lower_unchanged/russian_lower", record_unchanged, false,
                                  lower_russian);
 
+    // Which kernel set ran, and which this machine has, for bench/compare.mjs.
+    std::string sets;
+    for (const std::string_view set : text_case::kernel_sets()) {
+        if (!sets.empty()) {
+            sets += ',';
+        }
+        sets += set;
+    }
+    benchmark::AddCustomContext("kernel_sets", sets);
+    benchmark::AddCustomContext("active_kernels", std::string(text_case::active_kernels()));
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
         return 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows targets with MinGW-w64 and checks them:
-#   - the i686 build, the program's own target, is a 32-bit console executable (these machines
-#     cannot run i386 code, so it is only inspected);
+#   - the i686 build, the program's own target, is a 32-bit console executable (check_win32.sh
+#     runs it where the machine runs i386 code);
 #   - the x86_64 build runs under wine64: the demo writes its exact bytes to a pipe, shows its
 #     text on a console, and the unit tests pass.
 # Run from the project's root; needs g++-mingw-w64-i686, g++-mingw-w64-x86-64, wine64, tmux, file.
