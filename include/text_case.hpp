@@ -39,30 +39,31 @@ namespace text_case {
 // Hyphen) take their upper-case mapping, all others their lower-case mapping. A word starts with
 // the upper-case form, not the title-case form: "ǆemal" gives "Ǆemal". Malformed bytes come out
 // as U+FFFD.
-[[nodiscard]] std::string НачатьСПрописной(std::string_view s);
+[[nodiscard]] TEXT_CASE_API std::string НачатьСПрописной(std::string_view s);
+[[nodiscard]] TEXT_CASE_API std::string to_title(std::string_view text);  // the same
 
 // Whole-text upper and lower case: every character mapped alike, with no notion of words. A text
 // in which nothing changes comes back byte for byte, malformed bytes included; otherwise the bytes
 // before the first changed character are kept and everything from it on is written anew, so
 // later malformed bytes come out as U+FFFD.
-[[nodiscard]] std::string to_upper(std::string_view text);
-[[nodiscard]] std::string to_lower(std::string_view text);
+[[nodiscard]] TEXT_CASE_API std::string to_upper(std::string_view text);
+[[nodiscard]] TEXT_CASE_API std::string to_lower(std::string_view text);
 
 // The text in double quotes, with escapes: \" and \\, \a \b \t \n \v \f \r, \xNN for the other
 // control characters below U+0020 and for each malformed byte, \uNNNN and \UNNNNNNNN for every
 // other character that is not printable (U+007F is \u007f). Printable characters (letters,
 // marks, numbers, punctuation, symbols and the ASCII space) stand as they are.
-[[nodiscard]] std::string quote(std::string_view text);
+[[nodiscard]] TEXT_CASE_API std::string quote(std::string_view text);
 
 // The same four, chosen by value, also for UTF-8 held as char8_t, and into a caller's string:
 // `out` becomes the result and keeps its room, so a loop that reuses it stops allocating.
 // Working memory is the same for a text of any length; a returned text holds little unused room.
 enum class conversion { title_case, upper_case, lower_case, quoted };
 
-[[nodiscard]] std::string convert(conversion kind, std::string_view text);
-[[nodiscard]] std::u8string convert(conversion kind, std::u8string_view text);
-void convert(conversion kind, std::string_view text, std::string& out);
-void convert(conversion kind, std::u8string_view text, std::u8string& out);
+[[nodiscard]] TEXT_CASE_API std::string convert(conversion kind, std::string_view text);
+[[nodiscard]] TEXT_CASE_API std::u8string convert(conversion kind, std::u8string_view text);
+TEXT_CASE_API void convert(conversion kind, std::string_view text, std::string& out);
+TEXT_CASE_API void convert(conversion kind, std::u8string_view text, std::u8string& out);
 
 // ---- Conversions in pieces ----------------------------------------------------------------------
 // A converter takes a text in pieces of any size, split anywhere: inside a character, inside a
@@ -74,7 +75,7 @@ void convert(conversion kind, std::u8string_view text, std::u8string& out);
 //     std::string out;
 //     while (read_more(piece)) { upper.feed(piece, out); write(out); out.clear(); }
 //     upper.finish(out); write(out);
-class converter {
+class TEXT_CASE_API converter {
 public:
     explicit converter(conversion kind) noexcept : kind_(kind) {}
 
@@ -109,19 +110,19 @@ private:
 // fastest.
 
 // The set in use: "portable" where there is none.
-[[nodiscard]] std::string_view active_kernels() noexcept;
+[[nodiscard]] TEXT_CASE_API std::string_view active_kernels() noexcept;
 // Every set that this build and processor can run, "portable" first and the fastest last.
-[[nodiscard]] std::span<const std::string_view> kernel_sets() noexcept;
+[[nodiscard]] TEXT_CASE_API std::span<const std::string_view> kernel_sets() noexcept;
 // Makes every conversion, in every thread, use the named set from now on. A name that is not
 // among kernel_sets() changes nothing and gives false.
-bool use_kernels(std::string_view name) noexcept;
+TEXT_CASE_API bool use_kernels(std::string_view name) noexcept;
 
 // ---- Records ------------------------------------------------------------------------------------
 // Plain values: any texts, empty ones included, are valid. The case operations replace the texts
 // in place; a text that the conversion leaves as it is stays untouched, without a copy.
 
 // A numbered name.
-struct Part {
+struct TEXT_CASE_API Part {
     std::intptr_t Id = 0;  // identifies the record; no operation reads it
     std::string Name;
 
@@ -132,7 +133,7 @@ struct Part {
 
 // A pair of texts. The case operations convert each text on its own: title case starts afresh
 // on the second text.
-struct ПараСтрок {
+struct TEXT_CASE_API ПараСтрок {
     std::string первая;
     std::string вторая;
 
@@ -145,8 +146,8 @@ struct ПараСтрок {
 };
 
 // Streams a pair, or the pair a pointer refers to, as String().
-std::ostream& operator<<(std::ostream& out, const ПараСтрок& pair);
-std::ostream& operator<<(std::ostream& out, const ПараСтрок* pair);
+TEXT_CASE_API std::ostream& operator<<(std::ostream& out, const ПараСтрок& pair);
+TEXT_CASE_API std::ostream& operator<<(std::ostream& out, const ПараСтрок* pair);
 
 // ---- Capabilities -------------------------------------------------------------------------------
 // A capability names some of the case operations. It is structural: a record provides it when it

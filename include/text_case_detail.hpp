@@ -12,6 +12,22 @@
 #include <string_view>
 #include <type_traits>
 
+// What a shared build of the library exports: the public API alone. On Windows a caller of the
+// DLL imports it, which TEXT_CASE_SHARED (set by the build's CMake target) tells.
+#if defined(_WIN32)
+#if defined(TEXT_CASE_BUILDING_SHARED)
+#define TEXT_CASE_API __declspec(dllexport)
+#elif defined(TEXT_CASE_SHARED)
+#define TEXT_CASE_API __declspec(dllimport)
+#else
+#define TEXT_CASE_API
+#endif
+#elif defined(__GNUC__)
+#define TEXT_CASE_API __attribute__((visibility("default")))
+#else
+#define TEXT_CASE_API
+#endif
+
 namespace text_case::detail {
 
 // Where the conversions append their bytes; defined in the library's sources.
@@ -363,7 +379,7 @@ Capability bind(void* record, const operations& table) noexcept {
 template <class T, class Excluded>
 concept other_than = !std::same_as<std::remove_cvref_t<T>, Excluded>;
 
-[[noreturn]] void capability_missing(const kind* held, std::string_view capability,
+[[noreturn]] TEXT_CASE_API void capability_missing(const kind* held, std::string_view capability,
                                      const slot* missing) noexcept;
 
 }  // namespace text_case::detail

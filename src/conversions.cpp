@@ -85,6 +85,9 @@ String converted(conversion kind, std::string_view text) {
 std::string НачатьСПрописной(std::string_view s) {
     return converted<std::string>(conversion::title_case, s);
 }
+std::string to_title(std::string_view text) {
+    return converted<std::string>(conversion::title_case, text);
+}
 std::string to_upper(std::string_view text) {
     return converted<std::string>(conversion::upper_case, text);
 }
