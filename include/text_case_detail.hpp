@@ -380,6 +380,6 @@ template <class T, class Excluded>
 concept other_than = !std::same_as<std::remove_cvref_t<T>, Excluded>;
 
 [[noreturn]] TEXT_CASE_API void capability_missing(const kind* held, std::string_view capability,
-                                     const slot* missing) noexcept;
+                                                   const slot* missing) noexcept;
 
 }  // namespace text_case::detail
