@@ -155,4 +155,15 @@ struct case_rules {
 using upper_case = case_rules<unicode::simple_upper, &unicode_data::case_entry::upper_delta, 'a'>;
 using lower_case = case_rules<unicode::simple_lower, &unicode_data::case_entry::lower_delta, 'A'>;
 
+// The blocks of three-byte characters that both mappings leave as they are, so that title case
+// does too, whatever a character's place in its word.
+inline constexpr copied_three_byte_table copied_in_title_case = [] {
+    copied_three_byte_table both;
+    for (std::size_t i = 0; i < both.bits.size(); ++i) {
+        both.bits[i] =
+            upper_case::copied_three_byte.bits[i] & lower_case::copied_three_byte.bits[i];
+    }
+    return both;
+}();
+
 }  // namespace text_case::detail

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,21 @@ static_assert(utf8::encoded_length(utf8::replacement_character) <= title_case_gr
 
 // One block of converted characters; a block may run a few characters past the slice it reads.
 using character_list = std::array<char32_t, slice_size + slice_overrun>;
+
+// A run of three-byte characters that title case leaves as they are (CJK, kana, Hangul, most
+// punctuation) is not decoded: it takes two entries of the list, this mark with the run's length
+// in bytes, then where it starts in the slice, and is copied whole when the list is encoded. No
+// character is as large as the mark.
+inline constexpr char32_t copied_run = 0x8000'0000U;
+
+// Whether a three-byte character that title case leaves alone starts at `at`, of which four bytes
+// may be read.
+[[gnu::always_inline]] inline bool copied_three_byte_at(const char* at) noexcept {
+    const auto word = ascii_words::load<std::uint32_t>(at);
+    return utf8::three_byte_sequence(word) &&
+           ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
+            copied_in_title_case.holds(utf8::three_byte_block(word)));
+}
 
 // Up to eight ASCII bytes at once. A byte starts a word when the byte before it is a separator
 // (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on
@@ -75,6 +91,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     // The kernels are not asked where less than a block of the text is left.
     const simd::title_kernel* const vectors = kernels != nullptr ? &kernels->title : nullptr;
     const std::ptrdiff_t block = kernels != nullptr ? kernels->block : 0;
+    const char* const slice_start = at;
     // A local, which the compiler keeps in a register: the character's mapping waits on it.
     bool upper = upper_carried;
     std::size_t count = 0;
@@ -131,8 +148,30 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 upper = upper_case::two_byte.separates(c);
                 at += 2;
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
+        } else if (end - at >= 4 && copied_three_byte_at(at)) {
+            // A run that title case leaves alone, copied when the list is encoded: whole blocks
+            // of it, where the vectors serve them, may hold ASCII other than letters as well.
+            // Only its last character's word state counts: none of them changes case.
+            const char* const run_start = at;
+            const char* const quads_end = end - 3;
+            do {
+                if (vectors != nullptr && end - at >= block &&
+                    caseless_three_byte_lead(static_cast<unsigned char>(*at))) {
+                    at = vectors->copied(at, limit, end);
+                    if (at >= limit || at >= quads_end || !copied_three_byte_at(at)) {
+                        break;
+                    }
+                }
+                at += 3;
+            } while (at < limit && at < quads_end && copied_three_byte_at(at));
+            chars[count++] = copied_run | static_cast<char32_t>(at - run_start);
+            chars[count++] = static_cast<char32_t>(run_start - slice_start);
+            const auto last = static_cast<unsigned char>(at[-1]);
+            upper = last < 0x80U
+                        ? unicode::ascii_separator(last)
+                        : unicode::is_word_separator(utf8::three_byte_character_at(at - 3));
         } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
-            // A run of three-byte characters: CJK, kana, Indic scripts, punctuation.
+            // A run of three-byte characters that may change: Greek with accents, say.
             do {
                 chars[count++] = title_case_character(c, upper);
                 at += 3;
@@ -165,8 +204,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
 }
 
 // Second pass: encode the list; runs of ASCII a block or eight characters at a time.
-char* encode_characters(const char32_t* chars, std::size_t count, char* out,
-                        const simd::title_kernel* vectors) noexcept {
+char* encode_characters(const char* slice, const char* slice_end, const char32_t* chars,
+                        std::size_t count, char* out, const simd::title_kernel* vectors) noexcept {
     constexpr std::size_t run = 8;
     std::size_t i = 0;
     while (i < count) {
@@ -219,6 +258,12 @@ char* encode_characters(const char32_t* chars, std::size_t count, char* out,
             i = encode_three_byte_run(chars, i, count, out);
             continue;
         } else {
+            if (c >= copied_run) {
+                const char* const from = slice + chars[i + 1];
+                out = copy_run(from, from + (c & ~copied_run), slice_end, out);
+                i += 2;
+                continue;
+            }
             out = utf8::encode(c, out);
         }
         ++i;
@@ -291,9 +336,10 @@ void title_case_into(std::string_view text, bool& upper, sink& out) {
     const char* const end = text.data() + text.size();
     convert_in_slices(
         text.data(), end, out, [&, end](const char*& at, const char* limit, char* written) {
+            const char* const slice = at;
             const std::size_t count = title_case_characters(at, limit, end, upper, chars, chosen);
             // A short list is encoded by the portable code alone.
-            return encode_characters(chars.data(), count, written,
+            return encode_characters(slice, end, chars.data(), count, written,
                                      count >= chosen_block ? vectors : nullptr);
         });
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "kernel_sets.hpp"
+#include "reference.hpp"
 #include "text_case.hpp"
 
 namespace {
@@ -95,3 +97,27 @@ TEST(TitleCaseResult, LeavesItsInputAlone) {
 }
 
 }  // namespace
+
+// Runs that title case leaves alone (CJK and kana, with digits, spaces and punctuation between
+// them) are copied whole, and the word state after them is that of their last character: an
+// ideographic space or a katakana middle dot starts a word, a digit or a full stop does not.
+// Letters placed at every offset of a vector block, on every kernel set.
+TEST(TitleCase, CopiedRunsCarryTheWordStateOfTheirLastCharacter) {
+    const std::array<std::string_view, 6> run_ends{"\u3000", "\u30FB", " ", "-", "7", "\u3002"};
+    for (const std::string_view run_end : run_ends) {
+        for (std::size_t before = 0; before < 70; before += 3) {
+            std::string text;
+            for (std::size_t i = 0; i < before; i += 3) {
+                text += i % 21 == 9 ? "1 " : "東";
+            }
+            text += run_end;
+            text += "word ДРУГОЕ ";
+            text += std::string(before % 64, '.');
+            text += "漢字かな\u2014カナ——abc";
+            const std::string expected = reference::converted(text, reference::mode::title);
+            kernel_sets::on_each([&](std::string_view) {
+                EXPECT_EQ(text_case::НачатьСПрописной(text), expected) << text;
+            });
+        }
+    }
+}

@@ -19,7 +19,7 @@ constexpr kernels kernel_set(std::string_view name) {
             V::width,
             {skip_unchanged<V, upper_case>, map<V, upper_case>},
             {skip_unchanged<V, lower_case>, map<V, lower_case>},
-            {title_ascii<V>, title_words<V>, narrow_ascii<V>, encode_words<V>}};
+            {title_ascii<V>, title_words<V>, narrow_ascii<V>, encode_words<V>, title_copied<V>}};
 }
 
 }  // namespace text_case::detail::simd

@@ -47,6 +47,11 @@ struct title_kernel {
     // which has room for 32 bytes more; returns how many (none where the instruction set cannot
     // shuffle bytes).
     std::size_t (*encode_words)(const char32_t* chars, std::size_t count, char*& out) noexcept;
+    // The end of the run from `at` of whole blocks of three-byte characters of the caseless leads
+    // and ASCII other than letters, which title case leaves as they are whatever the word state;
+    // it looks no further than `limit` (reading whole blocks up to `end`) and returns the start
+    // of the character it stopped in.
+    const char* (*copied)(const char* at, const char* limit, const char* end) noexcept;
 };
 
 struct kernels {

@@ -449,6 +449,7 @@ constinit const kernels avx512_kernels{
     avx2::width,
     {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>},
     {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>},
-    {title_ascii_avx512, title_words_avx512, narrow_ascii_avx512, encode_words_avx512}};
+    {title_ascii_avx512, title_words_avx512, narrow_ascii_avx512, encode_words_avx512,
+     title_copied<avx2>}};
 
 }  // namespace text_case::detail::simd

@@ -1,6 +1,7 @@
-// Converts one short text a given number of times, ours into a string the caller keeps or ICU's
-// into a buffer, so that callgrind can count what one call costs (bench/short_texts.sh):
-//   short_texts ours|icu title|upper|lower TEXT_NUMBER TIMES
+// Converts one of the benchmark's texts a given number of times, ours into a string the caller
+// keeps or ICU's into a buffer, so that callgrind can count what one call costs
+// (bench/short_texts.sh, and bench/instructions.sh for every text):
+//   count_calls ours|icu title|upper|lower TEXT_NAME TIMES
 #include <unicode/ucasemap.h>
 
 #include <cstdlib>
@@ -18,7 +19,13 @@ int main(int argc, char** argv) {
     }
     const std::string_view side = argv[1];
     const std::string_view operation = argv[2];
-    const std::string_view text = bench::short_texts.at(std::strtoul(argv[3], nullptr, 10)).second;
+    static const auto samples = bench::samples();
+    std::string_view text;
+    for (const bench::sample& each : samples) {
+        if (each.name == argv[3]) {
+            text = each.text;
+        }
+    }
     const unsigned long times = std::strtoul(argv[4], nullptr, 10);
     std::size_t written = 0;
     if (side == "ours") {
