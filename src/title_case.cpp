@@ -96,6 +96,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     bool upper = upper_carried;
     std::size_t count = 0;
     back_off words;
+    back_off copies;
     while (at < limit) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
@@ -156,10 +157,16 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             const char* const quads_end = end - 3;
             do {
                 if (vectors != nullptr && end - at >= block &&
-                    caseless_three_byte_lead(static_cast<unsigned char>(*at))) {
-                    at = vectors->copied(at, limit, end);
-                    if (at >= limit || at >= quads_end || !copied_three_byte_at(at)) {
-                        break;
+                    caseless_three_byte_lead(static_cast<unsigned char>(*at)) &&
+                    copies.may_ask(at)) {
+                    if (const char* const taken = vectors->copied(at, limit, end); taken != at) {
+                        copies.served();
+                        at = taken;
+                        if (at >= limit || at >= quads_end || !copied_three_byte_at(at)) {
+                            break;
+                        }
+                    } else {
+                        copies.blocked(at);
                     }
                 }
                 at += 3;
