@@ -84,12 +84,15 @@ std::string help() {
 }
 
 std::string manual_page(std::string_view version) {
-    const std::string page_version = "text-case " + std::string(version);
-    return ".TH TEXT-CASE 1 \"\" \"" + page_version + "\" \"User Commands\"\n" +
-           ".SH NAME\ntext\\-case \\- " + roff(purpose) + "\n" +
-           ".SH SYNOPSIS\n.B text\\-case\n.I MODE\n.RI [ FILE ...]\n" + ".SH DESCRIPTION\n" +
-           roff(summary) + "\n.PP\n" + roff(description) + "\n" + ".SH MODES\n" + tagged(modes) +
-           ".SH OPTIONS\n" + tagged(options) + ".SH EXIT STATUS\n" + roff(exit_status) + "\n" +
+    const auto quoted = [](std::string_view text) { return '"' + std::string(text) + '"'; };
+    return ".TH TEXT-CASE 1 " + quoted("") + " " + quoted("text-case " + std::string(version)) +
+           " " + quoted("User Commands") + "\n" +  //
+           ".SH NAME\n" + roff("text-case - " + std::string(purpose)) + "\n" + ".SH SYNOPSIS\n.B " +
+           roff("text-case") + "\n.I MODE\n.RI [ FILE ...]\n" + ".SH DESCRIPTION\n" +
+           roff(summary) + "\n.PP\n" + roff(description) + "\n" + ".SH MODES\n" +
+           tagged(modes) +                                   //
+           ".SH OPTIONS\n" + tagged(options) +               //
+           ".SH EXIT STATUS\n" + roff(exit_status) + "\n" +  //
            ".SH ENVIRONMENT\n" + roff(environment) + "\n";
 }
 

@@ -26,7 +26,7 @@ inline void require(bool holds, const char* property) {
 template <class Convert>
 auto on_every_kernel_set(Convert convert) {
     text_case::use_kernels("portable");
-    const auto expected = convert();
+    auto expected = convert();
     for (const std::string_view set : text_case::kernel_sets().subspan(1)) {
         text_case::use_kernels(set);
         require(convert() == expected, "every kernel set agrees with the portable code");

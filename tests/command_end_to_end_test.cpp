@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 #include <cstdio>
@@ -85,12 +86,11 @@ private:
 // its default.
 pid_t start(const std::vector<std::string>& arguments, int input, int output,
             bool ignore_broken_pipe = false, int errors = STDERR_FILENO) {
-    std::vector<char*> argv;
-    for (const std::string& each : arguments) {
-        argv.push_back(
-            const_cast<char*>(each.c_str()));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
-    }
-    argv.push_back(nullptr);
+    // execv takes char*, though it changes nothing.
+    std::vector<char*> argv(arguments.size() + 1, nullptr);
+    std::transform(arguments.begin(), arguments.end(), argv.begin(), [](const std::string& each) {
+        return const_cast<char*>(each.c_str());  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+    });
     const pid_t child = ::fork();
     if (child == 0) {
         ::dup2(input, STDIN_FILENO);
