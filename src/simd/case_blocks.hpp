@@ -378,45 +378,64 @@ struct run_end {
     char* written;
 };
 
-// Blocks of ASCII and three-byte characters of the caseless leads, taken whole. A character may
-// straddle two blocks: the continuation bytes its lead expects are carried into the next one, so
-// that text of East Asia goes through here without a stop at every block boundary, and each block
-// costs a few instructions. With `write`, each block is stored at `written` with its ASCII letters
-// mapped; without, the run also stops before a block with an ASCII letter that changes. From where
-// it stops the blocks are read one at a time again. Apart from the loops, so that its constants
-// stay in registers.
-template <class V, class Case, bool write>
-[[gnu::noinline]] run_end caseless_run(const char* at, const char* limit, const char* end,
-                                       char* written) noexcept {
-    constexpr std::uint64_t all = first_bytes<V>(V::width);
-    std::uint64_t carried = 0;  // continuation bytes that the last block's lead expects in this one
-    while (block_left<V>(at, limit, end)) {
-        using vector = typename V::vector;
-        const vector bytes = V::load(at);
-        const vector is_lead = caseless_lead_bytes<V>(bytes);
-        const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
+// Reads blocks of ASCII and three-byte characters of the caseless leads one after another. A
+// character may straddle two blocks: the continuation bytes its lead expects are carried into the
+// next one, so that text of East Asia goes on without a stop at every block boundary.
+template <class V>
+class caseless_blocks {
+public:
+    // Whether the block holds nothing but ASCII and characters of those leads, the first perhaps
+    // begun in the block before; if so, `take` goes on to the next.
+    [[nodiscard]] bool holds_only_those(typename V::vector bytes) noexcept {
+        const typename V::vector is_lead = caseless_lead_bytes<V>(bytes);
+        const typename V::vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
         const std::uint64_t leads = V::high_bits(is_lead);
         const std::uint64_t continuations = V::high_bits(is_continuation);
         // Bytes that are neither ASCII nor one of those, and continuation bytes out of place.
         const std::uint64_t others =
             V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes));
-        const std::uint64_t expected = leads << 1U | leads << 2U | carried;
-        const std::uint64_t misplaced = others | (continuations ^ (expected & all));
+        expected_ = leads << 1U | leads << 2U | carried_;
+        return (others | (continuations ^ (expected_ & all))) == 0;
+    }
+
+    // The block just read is taken: what it carries goes into the next.
+    void take() noexcept { carried_ = expected_ >> V::width; }
+
+    // How far back from the end of the blocks taken the character they cut starts: 0b11 is
+    // carried after a lead in the last byte, 0b01 after one in the byte before it.
+    [[nodiscard]] std::ptrdiff_t cut() const noexcept {
+        return carried_ == 0 ? 0 : carried_ == 0b11U ? 1 : 2;
+    }
+
+private:
+    static constexpr std::uint64_t all = first_bytes<V>(V::width);
+    std::uint64_t carried_ = 0;
+    std::uint64_t expected_ = 0;
+};
+
+// Blocks of ASCII and three-byte characters of the caseless leads, taken whole, each for a few
+// instructions. With `write`, each block is stored at `written` with its ASCII letters mapped;
+// without, the run also stops before a block with an ASCII letter that changes. From where it
+// stops the blocks are read one at a time again. Apart from the loops, so that its constants stay
+// in registers.
+template <class V, class Case, bool write>
+[[gnu::noinline]] run_end caseless_run(const char* at, const char* limit, const char* end,
+                                       char* written) noexcept {
+    caseless_blocks<V> blocks;
+    while (block_left<V>(at, limit, end)) {
+        const typename V::vector bytes = V::load(at);
         const ascii_letters_mapped<V> ascii = map_ascii_letters<V, Case>(bytes);
-        if (misplaced != 0 || (!write && ascii.changes != 0)) {
+        if (!blocks.holds_only_those(bytes) || (!write && ascii.changes != 0)) {
             break;
         }
         if constexpr (write) {
             V::store(written, ascii.bytes);
             written += V::width;
         }
-        carried = expected >> V::width;
+        blocks.take();
         at += V::width;
     }
-    // Back to the lead of the character cut: 0b11 is carried after a lead in the last byte, 0b01
-    // after one in the byte before it.
-    const std::ptrdiff_t back = carried == 0 ? 0 : carried == 0b11U ? 1 : 2;
-    return {at - back, write ? written - back : written};
+    return {at - blocks.cut(), write ? written - blocks.cut() : written};
 }
 
 template <class V, class Case>

@@ -135,34 +135,22 @@ std::size_t encode_words(const char32_t* chars, std::size_t count, char*& out) n
 }
 
 // Blocks of three-byte characters of the caseless leads and ASCII other than letters: CJK and
-// kana prose with its digits, spaces and punctuation. A character may straddle two blocks, as in
-// caseless_run.
+// kana prose with its digits, spaces and punctuation, which title case leaves as they are.
 template <class V>
 const char* title_copied(const char* at, const char* limit, const char* end) noexcept {
-    constexpr std::uint64_t all = first_bytes<V>(V::width);
-    std::uint64_t carried = 0;  // continuation bytes that the last block's lead expects in this one
+    caseless_blocks<V> blocks;
     while (block_left<V>(at, limit, end)) {
-        using vector = typename V::vector;
-        const vector bytes = V::load(at);
-        const vector is_lead = caseless_lead_bytes<V>(bytes);
-        const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
+        const typename V::vector bytes = V::load(at);
         // Letters of either case: with bit 0x20 set, the lower-case ones.
-        const vector letters = V::in_range_u8(V::bit_or(bytes, V::splat8(0x20)), 'a', 'z');
-        const std::uint64_t leads = V::high_bits(is_lead);
-        const std::uint64_t continuations = V::high_bits(is_continuation);
-        const std::uint64_t others =
-            V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes)) |
-            V::high_bits(letters);
-        const std::uint64_t expected = leads << 1U | leads << 2U | carried;
-        if ((others | (continuations ^ (expected & all))) != 0) {
+        const bool letters =
+            V::high_bits(V::in_range_u8(V::bit_or(bytes, V::splat8(0x20)), 'a', 'z')) != 0;
+        if (letters || !blocks.holds_only_those(bytes)) {
             break;
         }
-        carried = expected >> V::width;
+        blocks.take();
         at += V::width;
     }
-    // Back to the lead of the character cut: 0b11 is carried after a lead in the last byte, 0b01
-    // after one in the byte before it.
-    return at - (carried == 0 ? 0 : carried == 0b11U ? 1 : 2);
+    return at - blocks.cut();
 }
 
 }  // namespace text_case::detail::simd
