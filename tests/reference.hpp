@@ -4,9 +4,11 @@
 
 #include <array>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "text_case.hpp"
 #include "unicode.hpp"
 #include "utf8.hpp"
 
@@ -29,6 +31,29 @@ inline std::string converted(std::string_view text, mode how) {
         at += read.length;
     }
     return out;
+}
+
+// Title, upper and lower case of one text, to compare the library's with these in one go.
+struct three_cases {
+    std::string title;
+    std::string upper;
+    std::string lower;
+
+    bool operator==(const three_cases&) const = default;
+    friend void PrintTo(const three_cases& cases, std::ostream* out) {
+        *out << "title \"" << cases.title << "\", upper \"" << cases.upper << "\", lower \""
+             << cases.lower << '"';
+    }
+};
+
+inline three_cases expected_cases(std::string_view text) {
+    return {converted(text, mode::title), converted(text, mode::upper),
+            converted(text, mode::lower)};
+}
+
+inline three_cases library_cases(std::string_view text) {
+    return {text_case::НачатьСПрописной(text), text_case::to_upper(text),
+            text_case::to_lower(text)};
 }
 
 // The quoted form, one character at a time.

@@ -41,12 +41,7 @@ TEST(Slices, ConversionsAgreeWithOneCharacterAtATime) {
                 const std::string text = text_around(before, middle, filler);
                 SCOPED_TRACE(testing::Message() << before << " bytes before the boundary, then "
                                                 << testing::PrintToString(std::string(middle)));
-                ASSERT_EQ(text_case::НачатьСПрописной(text),
-                          reference::converted(text, reference::mode::title));
-                ASSERT_EQ(text_case::to_upper(text),
-                          reference::converted(text, reference::mode::upper));
-                ASSERT_EQ(text_case::to_lower(text),
-                          reference::converted(text, reference::mode::lower));
+                ASSERT_EQ(reference::library_cases(text), reference::expected_cases(text));
             }
         }
     }

@@ -53,14 +53,10 @@ TEST_P(WorstGrowth, AgreesWithOneCharacterAtATimeOnEveryKernelSet) {
             text += unit;
         }
         SCOPED_TRACE(testing::Message() << "run from offset " << offset);
-        kernel_sets::on_each([&text](std::string_view) {
+        const reference::three_cases expected = reference::expected_cases(text);
+        kernel_sets::on_each([&](std::string_view) {
             EXPECT_EQ(text_case::quote(text), reference::quoted(text));
-            EXPECT_EQ(text_case::НачатьСПрописной(text),
-                      reference::converted(text, reference::mode::title));
-            EXPECT_EQ(text_case::to_upper(text),
-                      reference::converted(text, reference::mode::upper));
-            EXPECT_EQ(text_case::to_lower(text),
-                      reference::converted(text, reference::mode::lower));
+            EXPECT_EQ(reference::library_cases(text), expected);
         });
     }
 }
