@@ -44,7 +44,8 @@ inline constexpr std::string_view exit_status =
     "command line.";
 
 inline constexpr std::string_view environment =
-    "TEXT_CASE_KERNELS names the set of vector kernels to use (portable, sse2, avx2, avx512) "
+    "TEXT_CASE_KERNELS names the set of vector kernels to use (portable, sse2, avx2, avx512, "
+    "neon) "
     "where the processor has it; by default the fastest it has.";
 
 // The answer to --help: plain text for a terminal of 80 columns.

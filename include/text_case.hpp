@@ -106,8 +106,8 @@ private:
 // Vector kernels do most of the work where the processor has them; portable code serves the rest,
 // and every other processor, with the same results. At start-up the conversions take the fastest
 // set this processor runs, or the set that the environment variable TEXT_CASE_KERNELS names
-// ("portable", "sse2", "avx2", "avx512") where this processor runs it; any other value leaves the
-// fastest.
+// ("portable", "sse2", "avx2", "avx512", "neon") where this processor runs it; any other value
+// leaves the fastest.
 
 // The set in use: "portable" where there is none.
 [[nodiscard]] TEXT_CASE_API std::string_view active_kernels() noexcept;
