@@ -46,7 +46,8 @@ build() {
 
 build package -DTEXT_CASE_FROM=package -DCMAKE_PREFIX_PATH="$work/prefix"
 build shared-package -DTEXT_CASE_FROM=package -DCMAKE_PREFIX_PATH="$work/shared-prefix"
-if ! ldd "$work/shared-package/consumer" | grep -q "libtext_case.so.1 => $work/shared-prefix"; then
+libraries=$(ldd "$work/shared-package/consumer")
+if [[ $libraries != *"libtext_case.so.1 => $work/shared-prefix"* ]]; then
   echo "shared-package: the consumer does not use the shared library"
   exit 1
 fi
