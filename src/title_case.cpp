@@ -95,7 +95,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     // A local, which the compiler keeps in a register: the character's mapping waits on it.
     bool upper = upper_carried;
     std::size_t count = 0;
-    back_off words;
+    // A block of words is cheap to try and serves most alphabets: it is asked again soon.
+    back_off words(64, 64);
     back_off copies;
     while (at < limit) {
         const auto lead = static_cast<unsigned char>(*at);
