@@ -25,7 +25,10 @@ namespace {
 template <class Case>
 class vector_path {
 public:
-    explicit vector_path(const char* text_end) noexcept : end_(text_end) {
+    vector_path(const char* text_begin, const char* text_end) noexcept : end_(text_end) {
+        if (text_end - text_begin < static_cast<std::ptrdiff_t>(simd::smallest_block)) {
+            return;  // no kernel would be asked
+        }
         if (const simd::kernels* const chosen = simd::chosen(); chosen != nullptr) {
             kernel_ = std::is_same_v<Case, upper_case> ? &chosen->upper : &chosen->lower;
             block_ = chosen->block;
@@ -324,7 +327,7 @@ const char* write_mapped(const char* at, const char* limit, const char* end, cha
 // there is none, each character is mapped as it is read.
 template <class Case>
 void rewrite(const char* at, const char* const end, sink& out) {
-    vector_path<Case> vectors(end);
+    vector_path<Case> vectors(at, end);
     convert_in_slices(
         at, end, out, [end, &vectors](const char*& at, const char* limit, char* written) {
             while (at < limit) {
@@ -345,15 +348,29 @@ void rewrite(const char* at, const char* const end, sink& out) {
 template <class Case>
 const char* first_change(std::string_view text) noexcept {
     const char* const end = text.data() + text.size();
-    vector_path<Case> vectors(end);
+    vector_path<Case> vectors(text.data(), end);
     return unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, vectors);
 }
 
 // The bytes before the first change as they are, every character from it on mapped.
 template <class Case>
 void write_from_change(std::string_view text, const char* change, sink& out) {
+    const char* const end = text.data() + text.size();
+    if (change == end) {
+        out.append(text.data(), text.size(), end);
+        return;
+    }
+    if (text.size() <= short_text) {
+        // A short text, which no kernel takes, in one step: the bytes before the change and the
+        // rest mapped, handed to the sink at once.
+        std::array<char, short_text * case_mapping_growth + store_overrun> room;
+        char* written = copy_run(text.data(), change, end, room.data());
+        map_each<Case>(change, end, end, written);
+        out.append(room.data(), static_cast<std::size_t>(written - room.data()), end);
+        return;
+    }
     out.append(text.data(), static_cast<std::size_t>(change - text.data()), change);
-    rewrite<Case>(change, text.data() + text.size(), out);
+    rewrite<Case>(change, end, out);
 }
 
 template <class Case>

@@ -106,6 +106,9 @@ inline constexpr std::size_t max_growth =
 // next write covers.
 inline constexpr std::size_t store_overrun = 64;
 
+// A text this short is converted in one step, into room of its own on the stack.
+inline constexpr std::size_t short_text = 64;
+
 class scratch {
 public:
     static constexpr std::size_t size = max_growth * (slice_size + slice_overrun) + store_overrun;

@@ -54,6 +54,9 @@ struct title_kernel {
     const char* (*copied)(const char* at, const char* limit, const char* end) noexcept;
 };
 
+// No set reads fewer bytes at once than this.
+inline constexpr unsigned smallest_block = 16;
+
 struct kernels {
     std::string_view name;
     // The bytes a kernel reads at once: where fewer are left in the text, it is not asked.

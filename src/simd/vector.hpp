@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "kernels.hpp"
+
 namespace text_case::detail::simd {
 
 template <class V>
@@ -18,7 +20,8 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     // A register of V::width bytes, and a mask with a bit for each of them.
     requires std::unsigned_integral<typename V::mask>;
     requires V::width <= std::numeric_limits<typename V::mask>::digits;
-    requires V::width >= 16 && V::width <= 32;  // the kernels' masks shift past it in 64 bits
+    requires V::width >= smallest_block;  // the engines ask no kernel where less is left
+    requires V::width <= 32;              // the kernels' masks shift past it in 64 bits
 
     // Moving bytes in and out.
     { V::load(from) } -> std::same_as<typename V::vector>;
