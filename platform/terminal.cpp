@@ -120,12 +120,19 @@ opened open_input(const std::string& name) noexcept {
     return {descriptor, descriptor < 0 ? reason_for(errno) : std::string()};
 }
 
-// A console in line mode hands over each line as it is typed, like a POSIX terminal.
+// A console in line mode hands over each line as it is typed, like a POSIX terminal. There a line
+// that starts with Ctrl+Z ends the input, as Windows programs expect; in binary mode the runtime
+// would hand the byte on instead.
 read_outcome read_input(int descriptor, std::span<char> block) noexcept {
     const auto wanted = static_cast<unsigned>(std::min<std::size_t>(block.size(), INT_MAX));
     const int got = _read(descriptor, block.data(), wanted);
     if (got < 0) {
         return {0, true, reason_for(errno)};
+    }
+    DWORD mode = 0;
+    if (got > 0 && block[0] == '\x1A' &&
+        GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(descriptor)), &mode) != 0) {
+        return {0, false, {}};
     }
     return {static_cast<std::size_t>(got), false, {}};
 }
