@@ -16,9 +16,13 @@ fi
 
 if ! dpkg -s wine32:i386 >/dev/null 2>&1; then
   export DEBIAN_FRONTEND=noninteractive
-  dpkg --add-architecture i386
-  apt-get update -q
-  apt-get install -y -q --no-install-recommends wine32:i386
+  # Where the package cannot be had (no i386 archive reachable), the 32-bit programs cannot be
+  # run here: say so, as on a machine without i386, and let the x86_64 checks stand.
+  if ! { dpkg --add-architecture i386 && apt-get update -q &&
+    apt-get install -y -q --no-install-recommends wine32:i386; }; then
+    echo "wine32 could not be installed: the 32-bit Windows programs are not run"
+    exit 0
+  fi
 fi
 wine=/usr/lib/wine/wine
 export WINEPREFIX="$PWD/build-windows-i686/wine" WINEARCH=win32 WINEDEBUG=-all
