@@ -61,6 +61,20 @@ TEST_P(WorstGrowth, AgreesWithOneCharacterAtATimeOnEveryKernelSet) {
     }
 }
 
+// Texts of up to short_text bytes are mapped in one step into room of their own: the same runs,
+// filling such a text to its last byte.
+TEST_P(WorstGrowth, FillsAShortTextsRoom) {
+    const std::string_view unit = GetParam().unit;
+    for (std::size_t size = 2; size <= text_case::detail::short_text; ++size) {
+        std::string text = "aA";
+        while (text.size() + unit.size() <= size) {
+            text += unit;
+        }
+        text.resize(size, 'x');
+        EXPECT_EQ(reference::library_cases(text), reference::expected_cases(text)) << size;
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Runs, WorstGrowth, testing::ValuesIn(growing_runs));
 
 }  // namespace
