@@ -83,15 +83,10 @@ std::uint64_t changing_ascii(std::uint64_t word) noexcept {
 }
 
 // Whether a three-byte character that the mapping leaves alone starts at `at`, of which four
-// bytes may be read: CJK, kana, Hangul, Indic scripts, Georgian and most punctuation are. Those of
-// the caseless leads show it in their lead; for the others the sequence's own bits find its block
-// in one table, where reading the character would take a decoding and three tables.
+// bytes may be read: CJK, kana, Hangul, Indic scripts, Georgian and most punctuation are.
 template <class Case>
 [[gnu::always_inline]] inline bool unchanged_three_byte_at(const char* at) noexcept {
-    const auto word = ascii_words::load<std::uint32_t>(at);
-    return utf8::three_byte_sequence(word) &&
-           ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
-            Case::copied_three_byte.holds(utf8::three_byte_block(word)));
+    return copied_three_byte_at(at, Case::copied_three_byte);
 }
 
 // Whether a malformed byte ends a run of unchanged characters. Before the first change it does

@@ -6,7 +6,9 @@
 #include <array>
 #include <cstdint>
 
+#include "ascii_words.hpp"
 #include "unicode.hpp"
+#include "utf8.hpp"
 
 namespace text_case::detail {
 
@@ -137,6 +139,17 @@ inline constexpr unsigned caseless_leads = 0b0101'1011'1111'1000;  // bit n for 
 
 constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
     return lead >= 0xE0 && lead <= 0xEF && (caseless_leads >> (lead - 0xE0) & 1U) != 0;
+}
+
+// Whether a three-byte character that the table's mapping leaves alone starts at `at`, of which
+// four bytes may be read. Those of the caseless leads show it in their lead; for the others the
+// sequence's own bits find its block in the table, where reading the character would take a
+// decoding and three tables.
+[[gnu::always_inline]] inline bool copied_three_byte_at(
+    const char* at, const copied_three_byte_table& table) noexcept {
+    const auto word = ascii_words::load<std::uint32_t>(at);
+    return utf8::three_byte_sequence(word) && ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
+                                               table.holds(utf8::three_byte_block(word)));
 }
 
 // One whole-text mapping as the conversions and kernels read it: the ASCII letters it changes,

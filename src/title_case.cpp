@@ -39,15 +39,6 @@ using character_list = std::array<char32_t, slice_size + slice_overrun>;
 // character is as large as the mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
 
-// Whether a three-byte character that title case leaves alone starts at `at`, of which four bytes
-// may be read.
-[[gnu::always_inline]] inline bool copied_three_byte_at(const char* at) noexcept {
-    const auto word = ascii_words::load<std::uint32_t>(at);
-    return utf8::three_byte_sequence(word) &&
-           ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
-            copied_in_title_case.holds(utf8::three_byte_block(word)));
-}
-
 // Up to eight ASCII bytes at once. A byte starts a word when the byte before it is a separator
 // (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on
 // the byte read is the test on the byte converted. Returns how many bytes were converted.
@@ -150,7 +141,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 upper = upper_case::two_byte.separates(c);
                 at += 2;
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
-        } else if (end - at >= 4 && copied_three_byte_at(at)) {
+        } else if (end - at >= 4 && copied_three_byte_at(at, copied_in_title_case)) {
             // A run that title case leaves alone, copied when the list is encoded: whole blocks
             // of it, where the vectors serve them, may hold ASCII other than letters as well.
             // Only its last character's word state counts: none of them changes case.
@@ -163,7 +154,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                     if (const char* const taken = vectors->copied(at, limit, end); taken != at) {
                         copies.served();
                         at = taken;
-                        if (at >= limit || at >= quads_end || !copied_three_byte_at(at)) {
+                        if (at >= limit || at >= quads_end ||
+                            !copied_three_byte_at(at, copied_in_title_case)) {
                             break;
                         }
                     } else {
@@ -171,7 +163,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                     }
                 }
                 at += 3;
-            } while (at < limit && at < quads_end && copied_three_byte_at(at));
+            } while (at < limit && at < quads_end &&
+                     copied_three_byte_at(at, copied_in_title_case));
             chars[count++] = copied_run | static_cast<char32_t>(at - run_start);
             chars[count++] = static_cast<char32_t>(run_start - slice_start);
             const auto last = static_cast<unsigned char>(at[-1]);
