@@ -35,6 +35,9 @@ public:
         }
     }
 
+    // The portable code alone, for a text too short to pay for a kernel's call.
+    static vector_path none(const char* text_end) noexcept { return {text_end, text_end}; }
+
     const char* skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
         if (!may_ask(at)) {
             return at;
@@ -89,6 +92,7 @@ template <class Case>
     return copied_three_byte_at(at, Case::copied_three_byte);
 }
 
+
 // Whether a malformed byte ends a run of unchanged characters. Before the first change it does
 // not: a malformed byte reads as U+FFFD, which maps to itself. Once the text is being written
 // anew it does, for then it must come out as U+FFFD.
@@ -106,7 +110,10 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
         }
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            if (static_cast<std::size_t>(end - at) < ascii_words::width) {
+            // A word at a time, unless the ASCII is a lone byte between other characters (the
+            // space between two Cyrillic words, say).
+            if (static_cast<std::size_t>(end - at) < ascii_words::width ||
+                static_cast<unsigned char>(at[1]) >= 0x80U) {
                 if (Case::map(lead) != lead) {
                     return at;
                 }
@@ -127,20 +134,21 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
             } while (ascii == ascii_words::width && at < limit &&
                      static_cast<std::size_t>(end - at) >= ascii_words::width &&
                      static_cast<unsigned char>(*at) < 0x80U);
-        } else if (char32_t c = utf8::two_byte_character(at, end); c != 0) {
-            // A run of two-byte characters.
+        } else if (end - at >= 2 && Case::unchanged_pairs.at(at)) {
+            // A run of two-byte characters that the mapping leaves alone.
+            const char* const pairs_end = std::min(limit, end - 1);
             do {
-                if (Case::two_byte.changes(c)) {
-                    return at;
-                }
                 at += 2;
-            } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
+            } while (at < pairs_end && Case::unchanged_pairs.at(at));
+        } else if (utf8::two_byte_character(at, end) != 0) {
+            return at;
         } else if (end - at >= 4 && unchanged_three_byte_at<Case>(at)) {
-            // A run of three-byte characters that the mapping leaves alone.
-            const char* const quads_end = end - 3;
+            // A run of three-byte characters that the mapping leaves alone. Before `quads_end`
+            // four bytes may be read.
+            const char* const quads_end = std::min(limit, end - 3);
             do {
                 at += 3;
-            } while (at < limit && at < quads_end && unchanged_three_byte_at<Case>(at));
+            } while (at < quads_end && unchanged_three_byte_at<Case>(at));
         } else if (char32_t three_byte = utf8::three_byte_character(at, end); three_byte != 0) {
             // A run of three-byte characters.
             do {
@@ -347,6 +355,20 @@ const char* first_change(std::string_view text) noexcept {
     return unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, vectors);
 }
 
+// A short text: the bytes before its first change as they are, the rest mapped into `room`.
+template <class Case>
+std::string_view map_short(std::string_view text, short_text_room& room) noexcept {
+    const char* const end = text.data() + text.size();
+    vector_path<Case> none = vector_path<Case>::none(end);
+    const char* const change = unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, none);
+    if (change == end) {
+        return text;
+    }
+    char* written = copy_run(text.data(), change, end, room.data());
+    map_each<Case>(change, end, end, written);
+    return {room.data(), static_cast<std::size_t>(written - room.data())};
+}
+
 // The bytes before the first change as they are, every character from it on mapped.
 template <class Case>
 void write_from_change(std::string_view text, const char* change, sink& out) {
@@ -355,21 +377,19 @@ void write_from_change(std::string_view text, const char* change, sink& out) {
         out.append(text.data(), text.size(), end);
         return;
     }
-    if (text.size() <= short_text) {
-        // A short text, which no kernel takes, in one step: the bytes before the change and the
-        // rest mapped, handed to the sink at once.
-        std::array<char, short_text * case_mapping_growth + store_overrun> room;
-        char* written = copy_run(text.data(), change, end, room.data());
-        map_each<Case>(change, end, end, written);
-        out.append(room.data(), static_cast<std::size_t>(written - room.data()), end);
-        return;
-    }
     out.append(text.data(), static_cast<std::size_t>(change - text.data()), change);
     rewrite<Case>(change, end, out);
 }
 
 template <class Case>
 void map_into(std::string_view text, bool& changed, sink& out) {
+    if (!changed && text.size() <= short_text) {
+        short_text_room room;
+        const std::string_view mapped = map_short<Case>(text, room);
+        changed = mapped.data() != text.data();
+        out.append(mapped.data(), mapped.size(), text.data() + text.size());
+        return;
+    }
     if (changed) {
         rewrite<Case>(text.data(), text.data() + text.size(), out);
         return;
@@ -399,6 +419,13 @@ void upper_case_into(std::string_view text, bool& changed, sink& out) {
 }
 void lower_case_into(std::string_view text, bool& changed, sink& out) {
     map_into<lower_case>(text, changed, out);
+}
+
+std::string_view upper_case_short(std::string_view text, short_text_room& room) noexcept {
+    return map_short<upper_case>(text, room);
+}
+std::string_view lower_case_short(std::string_view text, short_text_room& room) noexcept {
+    return map_short<lower_case>(text, room);
 }
 
 void make_upper(std::string& text) { convert_in_place<upper_case>(text); }

@@ -152,6 +152,30 @@ constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
                                                table.holds(utf8::three_byte_block(word)));
 }
 
+// A bit for every pair of bytes, the first one high, that is a well-formed two-byte character the
+// mapping leaves alone: one lookup by the raw bytes both checks the sequence and answers, where
+// decoding it first would take as long again. For a lead C2 to DF its second bytes 80 to BF are
+// the 64 characters of one word of the `changing` bits, inverted.
+struct unchanged_pairs_table {
+    std::array<std::uint64_t, 0x10000 / 64> bits{};
+
+    [[nodiscard]] bool at(const char* pair) const noexcept {
+        const std::uint32_t index = std::uint32_t{static_cast<unsigned char>(pair[0])} << 8U |
+                                    static_cast<unsigned char>(pair[1]);
+        return (bits[index / 64] >> (index % 64) & 1U) != 0;
+    }
+};
+
+constexpr unchanged_pairs_table unchanged_pairs_of(const two_byte_table& two_byte) {
+    unchanged_pairs_table table;
+    constexpr std::size_t words_per_lead = 0x100 / 64;
+    constexpr std::size_t continuations_word = 0x80 / 64;  // second bytes 80 to BF
+    for (std::size_t lead = 0xC2; lead <= 0xDF; ++lead) {
+        table.bits[lead * words_per_lead + continuations_word] = ~two_byte.changing[lead & 0x1FU];
+    }
+    return table;
+}
+
 // One whole-text mapping as the conversions and kernels read it: the ASCII letters it changes,
 // its two-byte table, its changing blocks, and the mapping of any character.
 template <char32_t (*mapping)(char32_t), std::int32_t unicode_data::case_entry::*delta,
@@ -160,6 +184,7 @@ struct case_rules {
     static constexpr unsigned char first_changing_ascii = first_letter;
     static constexpr unsigned char last_changing_ascii = first_letter + ('z' - 'a');
     static constexpr two_byte_table two_byte = two_byte_mappings<mapping>();
+    static constexpr unchanged_pairs_table unchanged_pairs = unchanged_pairs_of(two_byte);
     static constexpr changing_blocks_table changing = changing_blocks<delta>();
     static constexpr copied_three_byte_table copied_three_byte = copied_three_byte_blocks(changing);
     static constexpr char32_t map(char32_t c) noexcept { return mapping(c); }

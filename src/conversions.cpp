@@ -67,6 +67,17 @@ void convert_into(conversion kind, std::string_view text, String& out) {
         out.swap(result);
         return;
     }
+    if (text.size() <= detail::short_text &&
+        (kind == conversion::upper_case || kind == conversion::lower_case)) {
+        // Most texts are names, words and fields: one step, and one copy into `out`.
+        detail::short_text_room room;
+        const std::string_view mapped = kind == conversion::upper_case
+                                            ? detail::upper_case_short(text, room)
+                                            : detail::lower_case_short(text, room);
+        out.assign(reinterpret_cast<const typename String::value_type*>(mapped.data()),
+                   mapped.size());
+        return;
+    }
     out.clear();
     detail::sink sink(out, text);
     convert_whole(kind, text, sink);

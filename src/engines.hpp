@@ -3,6 +3,7 @@
 // that the whole-text functions and the converters in pieces share them.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "sink.hpp"
@@ -16,6 +17,12 @@ void title_case_into(std::string_view text, bool& upper, sink& out);
 // malformed ones included; from it on every character is written anew, a malformed byte as U+FFFD.
 void upper_case_into(std::string_view text, bool& changed, sink& out);
 void lower_case_into(std::string_view text, bool& changed, sink& out);
+
+// A whole text of at most `short_text` bytes in one step, through the portable code alone: its
+// upper or lower case, which is either the text itself, where nothing changes, or lies in `room`.
+using short_text_room = std::array<char, short_text * case_mapping_growth + store_overrun>;
+std::string_view upper_case_short(std::string_view text, short_text_room& room) noexcept;
+std::string_view lower_case_short(std::string_view text, short_text_room& room) noexcept;
 
 // The escaped characters, without the quotes around them.
 void quote_into(std::string_view text, sink& out);
