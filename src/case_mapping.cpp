@@ -92,7 +92,6 @@ template <class Case>
     return copied_three_byte_at(at, Case::copied_three_byte);
 }
 
-
 // Whether a malformed byte ends a run of unchanged characters. Before the first change it does
 // not: a malformed byte reads as U+FFFD, which maps to itself. Once the text is being written
 // anew it does, for then it must come out as U+FFFD.
@@ -360,7 +359,8 @@ template <class Case>
 std::string_view map_short(std::string_view text, short_text_room& room) noexcept {
     const char* const end = text.data() + text.size();
     vector_path<Case> none = vector_path<Case>::none(end);
-    const char* const change = unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, none);
+    const char* const change =
+        unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, none);
     if (change == end) {
         return text;
     }

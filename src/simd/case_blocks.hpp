@@ -15,44 +15,38 @@
 
 namespace text_case::detail::simd {
 
-// The offsets that map the characters of a block (two halves of 16-bit lanes), and which of
-// them some range covers.
+// At each character of a block (two halves of 16-bit lanes), its offset plus `offset_bias`, or a
+// value of `covered_below` or more where no stretch holds it.
 template <class V>
-struct offsets {
-    typename V::vector covered_low;
-    typename V::vector covered_high;
-    typename V::vector offset_low;
-    typename V::vector offset_high;
+struct biased_offsets {
+    typename V::vector low;
+    typename V::vector high;
 };
 
 template <class V, std::size_t count>
-[[gnu::always_inline]] inline offsets<V> through_ranges(const offset_ranges_table<count>& ranges,
-                                                        typename V::vector low,
-                                                        typename V::vector high) noexcept {
-    offsets<V> found{V::zero(), V::zero(), V::zero(), V::zero()};
-    for (const offset_range& range : ranges.items) {
-        const typename V::vector in_low = V::in_range_i16(low, range.first, range.last);
-        const typename V::vector in_high = V::in_range_i16(high, range.first, range.last);
-        found.covered_low = V::bit_or(found.covered_low, in_low);
-        found.covered_high = V::bit_or(found.covered_high, in_high);
-        found.offset_low =
-            V::bit_or(found.offset_low, V::bit_and(in_low, V::splat16(range.offset)));
-        found.offset_high =
-            V::bit_or(found.offset_high, V::bit_and(in_high, V::splat16(range.offset)));
+[[gnu::always_inline]] inline biased_offsets<V> through_steps(
+    const offset_steps_table<count>& steps, typename V::vector low,
+    typename V::vector high) noexcept {
+    biased_offsets<V> found{V::splat16(steps.start), V::splat16(steps.start)};
+    for (const offset_step& step : steps.items) {
+        if (step.change == 0) {
+            continue;
+        }
+        const typename V::vector change = V::splat16(step.change);
+        found.low = V::add16(found.low, V::bit_and(V::greater16(low, step.after), change));
+        found.high = V::add16(found.high, V::bit_and(V::greater16(high, step.after), change));
     }
     return found;
 }
 
-// One group's ranges, picked by a chain of comparisons, so that they stay constants in the code
-// as the others do.
-template <class V, class Case, std::size_t... group>
-[[gnu::always_inline]] inline offsets<V> through_group_ranges(
+// One group's steps, picked by a chain of comparisons, so that they stay constants in the code as
+// the others do.
+template <class V, const auto& table, std::size_t... group>
+[[gnu::always_inline]] inline biased_offsets<V> through_group_steps(
     unsigned which, typename V::vector low, typename V::vector high,
     std::index_sequence<group...> /*groups*/) noexcept {
-    offsets<V> found{V::zero(), V::zero(), V::zero(), V::zero()};
-    (void)((which == group &&
-            (found = through_ranges<V>(group_offset_ranges<Case>.groups[group], low, high),
-             true)) ||
+    biased_offsets<V> found{V::zero(), V::zero()};
+    (void)((which == group && (found = through_steps<V>(table.groups[group], low, high), true)) ||
            ...);
     return found;
 }
@@ -162,36 +156,45 @@ template <class V, class Case>
         two_byte_characters<V>(V::widen_low(previous), V::widen_low(bytes));
     const vector characters_high =
         two_byte_characters<V>(V::widen_high(previous), V::widen_high(bytes));
-    // Where every lead before `usable` is of the first one's group, that group's ranges serve.
-    const unsigned first_lead = static_cast<unsigned char>(at[count_trailing_zeros<V>(leads)]);
+    // Where every lead before `usable` is of one group, that group's steps serve. Latin-1 signs of
+    // the lead C2 (« », the no-break space) stand among the words of any script in typographic
+    // text; where there are some, the group's steps that also cover them serve.
+    const vector is_sign_lead = V::equal8(bytes, V::splat8(0xC2));
+    const mask_of<V> sign_leads = V::high_bits(is_sign_lead) & usable_bytes;
+    const mask_of<V> letter_leads = leads & usable_bytes & ~sign_leads;
+    const unsigned first_lead =
+        letter_leads == 0 ? 0xC2U
+                          : static_cast<unsigned char>(at[count_trailing_zeros<V>(letter_leads)]);
     const mask_of<V> other_groups =
         V::high_bits(V::bit_andnot(V::equal8(V::bit_and(bytes, V::splat8(0xFE)),
                                              V::splat8(static_cast<int>(first_lead & 0xFEU))),
                                    is_lead)) &
-        usable_bytes;
-    const offsets<V> found =
-        other_groups == 0 ? through_group_ranges<V, Case>((first_lead & 0x1FU) >> 1U,
-                                                          characters_low, characters_high,
-                                                          std::make_index_sequence<lead_groups>())
-                          : through_ranges<V>(offset_ranges<Case>, characters_low, characters_high);
-    const vector covered_low = found.covered_low;
-    const vector covered_high = found.covered_high;
-    const vector offset_low = found.offset_low;
-    const vector offset_high = found.offset_high;
-    const vector new_low = V::add16(characters_low, offset_low);
-    const vector new_high = V::add16(characters_high, offset_high);
+        usable_bytes & ~sign_leads;
+    const unsigned group = (first_lead & 0x1FU) >> 1U;
+    constexpr auto groups = std::make_index_sequence<lead_groups>();
+    const biased_offsets<V> found =
+        other_groups != 0 ? through_steps<V>(offset_steps<Case>, characters_low, characters_high)
+        : sign_leads == 0 ? through_group_steps<V, group_offset_steps<Case>>(
+                                group, characters_low, characters_high, groups)
+                          : through_group_steps<V, group_and_sign_steps<Case>>(
+                                group, characters_low, characters_high, groups);
+    // The bias does not show in the encoding: see offset_bias.
+    const vector new_low = V::add16(characters_low, found.low);
+    const vector new_high = V::add16(characters_high, found.high);
 
-    const mask_of<V> covered = V::high_bits(V::narrow_masks(covered_low, covered_high));
+    const mask_of<V> uncovered_lanes = V::high_bits(V::narrow_masks(
+        V::greater16(found.low, covered_below - 1), V::greater16(found.high, covered_below - 1)));
     // Only the characters before `usable` count: past it a continuation byte may be a stray one,
     // whose "character" is made of whatever byte stands before it.
-    const mask_of<V> uncovered = two_byte_ends & ~covered;
+    const mask_of<V> uncovered = two_byte_ends & uncovered_lanes;
     if (uncovered != 0) {
         const unsigned first = count_trailing_zeros<V>(uncovered) - 1;  // at its lead
         usable = first < usable ? first : usable;
     }
+    const vector unshifted = V::splat16(offset_bias);
     const mask_of<V> offset_nonzero =
-        ~V::high_bits(V::narrow_masks(V::equal16(offset_low, V::zero()),
-                                      V::equal16(offset_high, V::zero()))) &
+        ~V::high_bits(
+            V::narrow_masks(V::equal16(found.low, unshifted), V::equal16(found.high, unshifted))) &
         two_byte_ends;
     changes |= offset_nonzero >> 1U;
 

@@ -5,9 +5,11 @@
 // case rules.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "../case_rules.hpp"
 
@@ -98,6 +100,140 @@ inline constexpr group_ranges_table group_offset_ranges = [] {
     for (std::size_t group = 1; group < lead_groups; ++group) {
         table.groups[group] = longest_offset_ranges<Case::map, ranges_per_group>(
             static_cast<char32_t>(group * 128), static_cast<char32_t>(group * 128 + 127));
+    }
+    return table;
+}();
+
+// The same stretches as a step function over the characters, which a block tests with one
+// comparison per step where a stretch took two and a selection: each lane starts at `start` and,
+// past each step's `after`, adds its `change`. What a lane ends with is its character's offset plus
+// `offset_bias`, or `uncovered` where no stretch holds the character. The bias keeps every offset
+// above zero and below `uncovered`, so that one comparison tells the two apart; and it is a
+// multiple of 64 that sets no bit outside C0, so that a character shifted by a biased offset still
+// encodes as the one shifted by the offset itself.
+inline constexpr std::int16_t offset_bias = 0x1000;
+inline constexpr std::int16_t covered_below = 0x4000;
+inline constexpr std::int16_t uncovered = 0x5000;
+static_assert(offset_bias % 64 == 0 && (offset_bias >> 6 | 0xC0) == 0xC0);
+static_assert(offset_bias - 0x7FF > 0 && offset_bias + 0x7FF < covered_below &&
+              uncovered >= covered_below);
+
+struct offset_step {
+    std::int16_t after;
+    std::int16_t change;
+};
+
+template <std::size_t count>
+struct offset_steps_table {
+    std::int16_t start;
+    offset_step items[2 * count];  // NOLINT(*-avoid-c-arrays)
+};
+
+// The characters a table of steps serves: one stretch, and perhaps the Latin-1 signs besides. The
+// kernel sends no other character through it, so no step is spent on what lies outside.
+struct step_domain {
+    std::int32_t first;
+    std::int32_t last;
+    bool with_signs = false;
+
+    [[nodiscard]] constexpr bool meets(std::int32_t from, std::int32_t to) const {
+        const bool meets_signs = with_signs && from <= 0xBF && to >= 0x80;
+        return meets_signs || (from <= last && to >= first);
+    }
+};
+
+template <std::size_t count>
+constexpr offset_steps_table<count> steps_of(offset_ranges_table<count> ranges,
+                                             step_domain domain) {
+    // In order of their first characters, the empty places last.
+    std::sort(std::begin(ranges.items), std::end(ranges.items),
+              [](const offset_range& a, const offset_range& b) {
+                  const bool a_empty = a.first > a.last;
+                  const bool b_empty = b.first > b.last;
+                  return a_empty != b_empty ? b_empty : a.first < b.first;
+              });
+    offset_steps_table<count> table{uncovered, {}};
+    std::size_t steps = 0;
+    bool started = false;
+    std::int32_t current = uncovered;
+    // The value from `first` on; the first value the domain meets is where every lane starts.
+    const auto step_to = [&](std::int32_t first, std::int32_t value) {
+        if (!started) {
+            table.start = static_cast<std::int16_t>(value);
+            started = true;
+        } else if (value != current) {
+            table.items[steps++] = {static_cast<std::int16_t>(first - 1),
+                                    static_cast<std::int16_t>(value - current)};
+        }
+        current = value;
+    };
+    std::int32_t gap_first = 0;  // the first character past the ranges so far
+    for (const offset_range& range : ranges.items) {
+        if (range.first > range.last) {
+            break;
+        }
+        if (range.first > gap_first && domain.meets(gap_first, range.first - 1)) {
+            step_to(gap_first, uncovered);
+        }
+        step_to(range.first, range.offset + offset_bias);
+        gap_first = range.last + 1;
+    }
+    if (domain.meets(gap_first, 0x7FFF)) {
+        step_to(gap_first, uncovered);
+    }
+    for (; steps < 2 * count; ++steps) {
+        table.items[steps] = {0x7FFF, 0};  // no character is past it, and it changes nothing
+    }
+    return table;
+}
+
+template <class Case>
+inline constexpr auto offset_steps = steps_of(offset_ranges<Case>, {0x80, 0x7FF});
+
+// A group of 128 characters, with or without the signs.
+constexpr step_domain group_domain(std::size_t group, bool with_signs) {
+    const auto first = static_cast<std::int32_t>(group * 128);
+    return {first, first + 127, with_signs};
+}
+
+struct group_steps_table {
+    offset_steps_table<ranges_per_group> groups[lead_groups];  // NOLINT(*-avoid-c-arrays)
+};
+
+template <class Case>
+inline constexpr group_steps_table group_offset_steps = [] {
+    group_steps_table table{};
+    for (std::size_t group = 1; group < lead_groups; ++group) {
+        table.groups[group] =
+            steps_of(group_offset_ranges<Case>.groups[group], group_domain(group, false));
+    }
+    return table;
+}();
+
+// The same with the stretches of the Latin-1 signs (U+0080 to U+00BF, of the lead C2) besides:
+// all of them where the mapping leaves them alone, and where it changes one (upper case changes µ),
+// the longest stretches around it. The group of C2 itself holds them already.
+inline constexpr std::size_t sign_ranges = 3;
+
+struct group_and_sign_steps_table {
+    offset_steps_table<ranges_per_group + sign_ranges>
+        groups[lead_groups];  // NOLINT(*-avoid-c-arrays)
+};
+
+template <class Case>
+inline constexpr group_and_sign_steps_table group_and_sign_steps = [] {
+    constexpr auto signs = longest_offset_ranges<Case::map, sign_ranges>(0x80, 0xBF);
+    group_and_sign_steps_table table{};
+    for (std::size_t group = 1; group < lead_groups; ++group) {
+        offset_ranges_table<ranges_per_group + sign_ranges> ranges{};
+        std::size_t count = 0;
+        for (const offset_range& range : group_offset_ranges<Case>.groups[group].items) {
+            ranges.items[count++] = range;
+        }
+        for (const offset_range& range : signs.items) {
+            ranges.items[count++] = group == 1 ? offset_range{1, 0, 0} : range;
+        }
+        table.groups[group] = steps_of(ranges, group_domain(group, true));
     }
     return table;
 }();

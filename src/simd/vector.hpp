@@ -58,6 +58,7 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     // The lanes of widen_low and widen_high, stored in the block's byte order.
     V::store_lanes16(lanes, v, v);
     { V::in_range_i16(v, value, value) } -> std::same_as<typename V::vector>;
+    { V::greater16(v, value) } -> std::same_as<typename V::vector>;  // signed
     { V::equal16(v, v) } -> std::same_as<typename V::vector>;
     { V::add16(v, v) } -> std::same_as<typename V::vector>;
     { V::shift_left16(v, value) } -> std::same_as<typename V::vector>;

@@ -69,6 +69,10 @@ struct neon {
             vandq_u16(vcgeq_s16(lanes, vdupq_n_s16(static_cast<std::int16_t>(first))),
                       vcleq_s16(lanes, vdupq_n_s16(static_cast<std::int16_t>(last)))));
     }
+    static vector greater16(vector v, int value) {
+        return vreinterpretq_u8_u16(
+            vcgtq_s16(vreinterpretq_s16_u8(v), vdupq_n_s16(static_cast<std::int16_t>(value))));
+    }
     static vector equal16(vector a, vector b) {
         return vreinterpretq_u8_u16(vceqq_u16(vreinterpretq_u16_u8(a), vreinterpretq_u16_u8(b)));
     }

@@ -113,6 +113,7 @@ struct avx2 {
         return _mm256_and_si256(_mm256_cmpgt_epi16(v, splat16(first - 1)),
                                 _mm256_cmpgt_epi16(splat16(last + 1), v));
     }
+    static vector greater16(vector v, int value) { return _mm256_cmpgt_epi16(v, splat16(value)); }
     static vector equal8(vector a, vector b) { return _mm256_cmpeq_epi8(a, b); }
     static vector equal16(vector a, vector b) { return _mm256_cmpeq_epi16(a, b); }
     static vector add16(vector a, vector b) { return _mm256_add_epi16(a, b); }
