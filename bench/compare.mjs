@@ -38,9 +38,13 @@ const machineSets = runBenchmarks('', ['--benchmark_filter=^memcpy/copy/short_de
   '--benchmark_min_time=0.001']).context.kernel_sets.split(',');
 const sets = valueOf('sets')?.split(',') ?? machineSets;
 
-// The ratio goals: 4x ICU for every vector set, 2x for the portable code. The 64 MiB texts show
+// The ratio goals: 4x ICU for every vector set, 2x for the portable code. Short texts, which every
+// set converts with the portable code, are judged as their callers hold them, into a string kept
+// from call to call (as ICU writes into its caller's buffer), against 4x. The 64 MiB texts show
 // what a large call costs (a fresh result, its pages faulted in), with no goal of their own.
-const goalFor = (set) => (set === 'portable' ? 2 : 4);
+const short = (text) => text.startsWith('short_');
+const goalFor = (set, text) => (set === 'portable' && !short(text) ? 2 : 4);
+const judgedSide = (text) => (short(text) ? 'into' : 'ours');
 const operations = ['title', 'upper', 'lower'];
 const large = (text) => text.endsWith('_64MiB');
 const fixed = (value, digits) => (value === undefined ? '-' : value.toFixed(digits));
@@ -73,10 +77,11 @@ for (const set of sets) {
       if (!throughput.has(`ours/${operation}/${text}`)) continue;
       const ratios = [];
       for (let round = 0; round < pairedRounds; ++round) {
-        const pair = runBenchmarks(set, [`--benchmark_filter=^(ours|icu)/${operation}/${text}$`,
+        const side = judgedSide(text);
+        const pair = runBenchmarks(set, [`--benchmark_filter=^(${side}|icu)/${operation}/${text}$`,
           '--benchmark_min_time=0.05']).benchmarks;
-        const speed = (side) => pair.find((b) => b.name.startsWith(`${side}/`)).bytes_per_second;
-        ratios.push(speed('ours') / speed('icu'));
+        const speed = (name) => pair.find((b) => b.name.startsWith(`${name}/`)).bytes_per_second;
+        ratios.push(speed(side) / speed('icu'));
       }
       pairedRatio.set(`${operation}/${text}`, median(ratios));
     }
@@ -95,14 +100,14 @@ for (const set of sets) {
       if (ours === undefined) continue;
       const icu = throughput.get(`icu/${operation}/${text}`);
       const ratio = icu ? ours / icu : undefined;
+      const into = throughput.get(`into/${operation}/${text}`);
       const paired = pairedRatio.get(`${operation}/${text}`);
-      const judgedRatio = paired ?? ratio;
-      const goal = large(text) || !operations.includes(operation) ? undefined : goalFor(set);
+      const judgedRatio = paired ?? (short(text) && into && icu ? into / icu : ratio);
+      const goal = large(text) || !operations.includes(operation) ? undefined : goalFor(set, text);
       const met = goal === undefined || judgedRatio === undefined ? ''
         : judgedRatio >= goal ? `>= ${goal} met` : `>= ${goal} MISSED`;
       if (met.endsWith('MISSED')) ++missed;
       if (judgedRatio !== undefined) judged.set(`${set} ${operation}/${text}`, judgedRatio);
-      const into = throughput.get(`into/${operation}/${text}`);
       rows.push([text, operation, fixed(ours, 0), fixed(icu, 0), ratio ? `${fixed(ratio, 2)}x` : '',
         paired ? `${fixed(paired, 2)}x` : '', met, into && icu ? `${fixed(into / icu, 2)}x` : '',
         fixed(ours / 1000, 2), copy === undefined ? '' : fixed(copy / 1000, 1)]);
