@@ -35,31 +35,73 @@ using character_list = std::array<char32_t, slice_size + slice_overrun>;
 
 // A run of three-byte characters that title case leaves as they are (CJK, kana, Hangul, most
 // punctuation) is not decoded: it takes two entries of the list, this mark with the run's length
-// in bytes, then where it starts in the slice, and is copied whole when the list is encoded. No
-// character is as large as the mark.
+// in bytes, then where it starts in the slice, and is copied whole when the list is encoded. A run
+// of whole words of ASCII is listed alike, with its own mark, and whether it starts a word beside
+// where it starts; it is title-cased as it is copied. No character is as large as a mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
+inline constexpr char32_t ascii_run = 0xC000'0000U;
+inline constexpr char32_t run_kind = ascii_run & ~copied_run;
+inline constexpr char32_t run_starts_word = 0x8000'0000U;
+static_assert(slice_size + slice_overrun < run_kind);
 
-// Up to eight ASCII bytes at once. A byte starts a word when the byte before it is a separator
-// (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on
-// the byte read is the test on the byte converted. Returns how many bytes were converted.
-std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) noexcept {
+// Title case of a word of ASCII: a byte starts a word when the byte before it is a separator
+// (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on the
+// byte read is the test on the byte converted. `upper` says whether the first byte starts one,
+// and then whether the byte after the word does.
+std::uint64_t title_case_word(std::uint64_t word, std::size_t ascii, bool& upper) noexcept {
     using namespace ascii_words;
-    const std::size_t ascii = ascii_prefix(word);
-    if (ascii == 0) {
-        return 0;
-    }
     const std::uint64_t separators = bytes_in_range(word, '\t', '\r') |
                                      bytes_in_range(word, ' ', ' ') |
                                      bytes_in_range(word, '-', '-');
     const std::uint64_t starts = separators << 8U | (upper ? std::uint64_t{0x80} : 0);
     const std::uint64_t flips =
         (bytes_in_range(word, 'a', 'z') & starts) | (bytes_in_range(word, 'A', 'Z') & ~starts);
-    const std::uint64_t converted = flip_case(word, flips & first_bytes(ascii));
-    for (std::size_t i = 0; i < width; ++i) {
+    upper = (separators >> (8 * ascii - 1) & 1U) != 0;
+    return flip_case(word, flips & first_bytes(ascii));
+}
+
+// Up to eight ASCII bytes at once, listed. Returns how many bytes were converted.
+std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) noexcept {
+    const std::size_t ascii = ascii_words::ascii_prefix(word);
+    if (ascii == 0) {
+        return 0;
+    }
+    const std::uint64_t converted = title_case_word(word, ascii, upper);
+    for (std::size_t i = 0; i < ascii_words::width; ++i) {
         chars[i] = static_cast<char32_t>(converted >> (8 * i) & 0x7FU);
     }
-    upper = (separators >> (8 * ascii - 1) & 1U) != 0;
     return ascii;
+}
+
+// Title case of a run of ASCII listed whole, `length` bytes from `from`, a multiple of eight,
+// into `out`: whole blocks by the vectors, the rest a word at a time. Returns the end of what it
+// wrote.
+char* title_case_ascii_run(const char* from, std::size_t length, bool upper, char* out,
+                           const simd::kernels* kernels) noexcept {
+    std::size_t done = kernels != nullptr && length >= kernels->block
+                           ? kernels->title.ascii(from, length, upper, out)
+                           : 0;
+    for (; done < length; done += ascii_words::width) {
+        ascii_words::store(
+            title_case_word(ascii_words::load(from + done), ascii_words::width, upper), out + done);
+    }
+    return out + length;
+}
+
+// Where whole words of ASCII from `at` end, looking no further than `limit` (reading whole words
+// up to `end`): four words at once where they are there, as in long runs of English.
+const char* ascii_words_end(const char* at, const char* limit, const char* end) noexcept {
+    using namespace ascii_words;
+    constexpr auto word = static_cast<std::ptrdiff_t>(width);
+    while (limit - at >= 4 * word && end - at >= 4 * word &&
+           ((load(at) | load(at + word) | load(at + 2 * word) | load(at + 3 * word)) & high_bits) ==
+               0) {
+        at += 4 * word;
+    }
+    while (at < limit && end - at >= word && (load(at) & high_bits) == 0) {
+        at += word;
+    }
+    return at;
 }
 
 // Title case of any one character, through the full case table; `upper` says whether it starts a
@@ -98,15 +140,16 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             if (static_cast<std::size_t>(end - at) >= ascii_words::width &&
                 static_cast<unsigned char>(at[1]) < 0x80U) {
                 const std::uint64_t word = ascii_words::load(at);
-                if (vectors != nullptr && (word & ascii_words::high_bits) == 0 &&
-                    end - at >= block) {
-                    const std::size_t ascii =
-                        vectors->ascii(at, limit, end, upper, chars.data() + count);
-                    at += ascii;
-                    count += ascii;
-                    if (ascii != 0) {
-                        continue;
-                    }
+                if ((word & ascii_words::high_bits) == 0) {
+                    // Whole words of ASCII, listed as one run and title-cased when the list is
+                    // encoded: the byte after the run starts a word if its last byte separates.
+                    const char* const run_start = at;
+                    at = ascii_words_end(at + ascii_words::width, limit, end);
+                    chars[count++] = ascii_run | static_cast<char32_t>(at - run_start);
+                    chars[count++] = static_cast<char32_t>(run_start - slice_start) |
+                                     (upper ? run_starts_word : 0);
+                    upper = unicode::ascii_separator(static_cast<unsigned char>(at[-1]));
+                    continue;
                 }
                 const std::size_t ascii = title_case_ascii(word, upper, chars.data() + count);
                 at += ascii;
@@ -204,9 +247,12 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     return i;
 }
 
-// Second pass: encode the list; runs of ASCII a block or eight characters at a time.
+// Second pass: encode the list; runs of ASCII a block or eight characters at a time. A short
+// list is encoded by the portable code alone, but for the runs it holds, which may be long.
 char* encode_characters(const char* slice, const char* slice_end, const char32_t* chars,
-                        std::size_t count, char* out, const simd::title_kernel* vectors) noexcept {
+                        std::size_t count, char* out, const simd::kernels* kernels) noexcept {
+    const simd::title_kernel* const vectors =
+        kernels != nullptr && count >= kernels->block ? &kernels->title : nullptr;
     constexpr std::size_t run = 8;
     std::size_t i = 0;
     while (i < count) {
@@ -260,8 +306,13 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
             continue;
         } else {
             if (c >= copied_run) {
-                const char* const from = slice + chars[i + 1];
-                out = copy_run(from, from + (c & ~copied_run), slice_end, out);
+                const char32_t place = chars[i + 1];
+                const char* const from = slice + (place & ~run_starts_word);
+                const std::size_t length = c & ~ascii_run;
+                out = (c & run_kind) != 0
+                          ? title_case_ascii_run(from, length, (place & run_starts_word) != 0, out,
+                                                 kernels)
+                          : copy_run(from, from + length, slice_end, out);
                 i += 2;
                 continue;
             }
@@ -332,16 +383,12 @@ void make_title(std::string& text) {
 void title_case_into(std::string_view text, bool& upper, sink& out) {
     character_list chars;
     const simd::kernels* const chosen = simd::chosen();
-    const simd::title_kernel* const vectors = chosen != nullptr ? &chosen->title : nullptr;
-    const std::size_t chosen_block = chosen != nullptr ? chosen->block : 0;
     const char* const end = text.data() + text.size();
     convert_in_slices(
         text.data(), end, out, [&, end](const char*& at, const char* limit, char* written) {
             const char* const slice = at;
             const std::size_t count = title_case_characters(at, limit, end, upper, chars, chosen);
-            // A short list is encoded by the portable code alone.
-            return encode_characters(slice, end, chars.data(), count, written,
-                                     count >= chosen_block ? vectors : nullptr);
+            return encode_characters(slice, end, chars.data(), count, written, chosen);
         });
 }
 

@@ -33,10 +33,9 @@ struct case_kernel {
 // Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII and
 // its blocks of ASCII and two-byte characters.
 struct title_kernel {
-    // Title-cases whole blocks of ASCII from `at`, while `at` is before `limit`, into `chars`
-    // (which has room for a block more), carrying `upper`; returns how many bytes it took.
-    std::size_t (*ascii)(const char* at, const char* limit, const char* end, bool& upper,
-                         char32_t* chars) noexcept;
+    // Title-cases whole blocks of the run of ASCII of `length` bytes at `from`, which the list
+    // holds as one entry, into `out`, carrying `upper`; returns how many bytes it wrote.
+    std::size_t (*ascii)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
     // The same for blocks of ASCII and two-byte characters, the text of most alphabets; returns
     // how many bytes it took and sets `listed` to how many characters it listed.
     std::size_t (*words)(const char* at, const char* limit, const char* end, bool& upper,

@@ -13,30 +13,26 @@
 
 namespace text_case::detail::simd {
 
-// Title case of a block of ASCII: a byte starts a word when the byte before it is a separator
-// (tab to carriage return, space, hyphen-minus), which no case mapping changes.
+// Title case of whole blocks of a run of ASCII: a byte starts a word when the byte before it is a
+// separator (tab to carriage return, space, hyphen-minus), which no case mapping changes.
 template <class V>
-std::size_t title_ascii(const char* at, const char* limit, const char* end, bool& upper,
-                        char32_t* chars) noexcept {
+std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
-    std::size_t taken = 0;
-    while (at + taken < limit && end - (at + taken) >= static_cast<std::ptrdiff_t>(V::width)) {
-        const vector bytes = V::load(at + taken);
-        if (V::high_bits(bytes) != 0) {
-            break;
-        }
+    bool upper_next = upper;  // a local, which the stores below cannot be taken to change
+    std::size_t done = 0;
+    for (; length - done >= V::width; done += V::width) {
+        const vector bytes = V::load(from + done);
         const vector separators =
             V::bit_or(V::in_range_u8(bytes, '\t', '\r'),
                       V::bit_or(V::in_range_u8(bytes, ' ', ' '), V::in_range_u8(bytes, '-', '-')));
-        const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper));
+        const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper_next));
         const vector flips = V::bit_or(V::bit_and(V::in_range_u8(bytes, 'a', 'z'), starts),
                                        V::bit_andnot(starts, V::in_range_u8(bytes, 'A', 'Z')));
-        V::widen_to_characters(V::bit_xor(bytes, V::bit_and(flips, V::splat8(0x20))),
-                               chars + taken);
-        upper = (V::high_bits(separators) >> (V::width - 1) & 1U) != 0;
-        taken += V::width;
+        V::store(out + done, V::bit_xor(bytes, V::bit_and(flips, V::splat8(0x20))));
+        upper_next = (V::high_bits(separators) >> (V::width - 1) & 1U) != 0;
     }
-    return taken;
+    upper = upper_next;
+    return done;
 }
 
 // Title case of blocks of ASCII and two-byte characters. The vectors read each character in the

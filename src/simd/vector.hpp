@@ -15,8 +15,8 @@ namespace text_case::detail::simd {
 
 template <class V>
 concept vector_set = requires(typename V::vector v, typename V::mask bits, const char* from,
-                              char* to, char32_t* characters, const char32_t* list,
-                              std::uint16_t* lanes, int value, bool flag) {
+                              char* to, const char32_t* list, std::uint16_t* lanes, int value,
+                              bool flag) {
     // A register of V::width bytes, and a mask with a bit for each of them.
     requires std::unsigned_integral<typename V::mask>;
     requires V::width <= std::numeric_limits<typename V::mask>::digits;
@@ -64,9 +64,8 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     { V::shift_left16(v, value) } -> std::same_as<typename V::vector>;
     { V::shift_right16(v, value) } -> std::same_as<typename V::vector>;
 
-    // Characters of 32 bits: a block of bytes widened into V::width of them, and V::width of
-    // them narrowed to bytes where all are ASCII (false, and nothing stored, where not).
-    V::widen_to_characters(v, characters);
+    // Characters of 32 bits: V::width of them narrowed to bytes where all are ASCII (false, and
+    // nothing stored, where not).
     { V::narrow_characters(list, to) } -> std::same_as<bool>;
 };
 

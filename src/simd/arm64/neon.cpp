@@ -88,15 +88,6 @@ struct neon {
             vshlq_u16(vreinterpretq_u16_u8(v), vdupq_n_s16(static_cast<std::int16_t>(-bits))));
     }
 
-    static void widen_to_characters(vector bytes, char32_t* chars) {
-        const uint16x8_t low = vmovl_u8(vget_low_u8(bytes));
-        const uint16x8_t high = vmovl_high_u8(bytes);
-        auto* out = reinterpret_cast<std::uint32_t*>(chars);
-        vst1q_u32(out, vmovl_u16(vget_low_u16(low)));
-        vst1q_u32(out + 4, vmovl_high_u16(low));
-        vst1q_u32(out + 8, vmovl_u16(vget_low_u16(high)));
-        vst1q_u32(out + 12, vmovl_high_u16(high));
-    }
     static bool narrow_characters(const char32_t* chars, char* out) {
         const auto* in = reinterpret_cast<const std::uint32_t*>(chars);
         const uint32x4_t a = vld1q_u32(in);

@@ -33,15 +33,6 @@ struct avx2 {
     static vector first_byte(bool set) {
         return _mm256_zextsi128_si256(_mm_cvtsi32_si128(set ? 0xFF : 0));
     }
-    static void widen_to_characters(vector bytes, char32_t* chars) {
-        const __m128i low = _mm256_castsi256_si128(bytes);
-        const __m128i high = _mm256_extracti128_si256(bytes, 1);
-        auto* out = reinterpret_cast<__m256i*>(chars);
-        _mm256_storeu_si256(out, _mm256_cvtepu8_epi32(low));
-        _mm256_storeu_si256(out + 1, _mm256_cvtepu8_epi32(_mm_srli_si128(low, 8)));
-        _mm256_storeu_si256(out + 2, _mm256_cvtepu8_epi32(high));
-        _mm256_storeu_si256(out + 3, _mm256_cvtepu8_epi32(_mm_srli_si128(high, 8)));
-    }
     // Thirty-two characters to bytes, if all are ASCII.
     static bool narrow_characters(const char32_t* chars, char* out) {
         const auto* in = reinterpret_cast<const __m256i*>(chars);

@@ -220,20 +220,16 @@ inline constexpr ascii_tables title_ascii_tables = [] {
     return tables;
 }();
 
-// Title case of a block of `width` bytes of ASCII, 64 or 32, into as many characters; false, and
-// nothing written, if they are not all ASCII. A byte starts a word when the byte before it is a
-// separator. A block of 32 is read into the low half of the vector, the rest left zero: bytes
-// of no class, which nothing converts.
+// Title case of a block of `width` bytes of ASCII, 64 or 32. A byte starts a word when the byte
+// before it is a separator. A block of 32 is read into the low half of the vector, the rest left
+// zero: bytes of no class, which nothing converts.
 template <unsigned width>
-bool title_ascii_block(const char* at, bool& upper, char32_t* chars) noexcept {
+void title_ascii_block(const char* from, bool& upper, char* out) noexcept {
     static_assert(width == 64 || width == 32);
     const __m512i bytes =
         width == 64
-            ? _mm512_loadu_si512(at)
-            : _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(at)));
-    if (_mm512_movepi8_mask(bytes) != 0) {
-        return false;
-    }
+            ? _mm512_loadu_si512(from)
+            : _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
     const auto look_up = [bytes](const unsigned char* table) {
         return _mm512_permutex2var_epi8(_mm512_load_si512(table), bytes,
                                         _mm512_load_si512(table + 64));
@@ -247,36 +243,29 @@ bool title_ascii_block(const char* at, bool& upper, char32_t* chars) noexcept {
     const std::uint64_t flips = (starts & small) | (~starts & capital);
     const __m512i converted =
         _mm512_mask_mov_epi8(bytes, flips, look_up(title_ascii_tables.swapped));
-    _mm512_storeu_si512(chars, _mm512_cvtepu8_epi32(_mm512_castsi512_si128(converted)));
-    _mm512_storeu_si512(chars + 16, _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 1)));
     if constexpr (width == 64) {
-        _mm512_storeu_si512(chars + 32,
-                            _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 2)));
-        _mm512_storeu_si512(chars + 48,
-                            _mm512_cvtepu8_epi32(_mm512_extracti32x4_epi32(converted, 3)));
+        _mm512_storeu_si512(out, converted);
+    } else {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(converted));
     }
     upper = (separators >> (width - 1) & 1U) != 0;
-    return true;
 }
 
 // The same work as title_ascii of the other instruction sets, 64 bytes at a time where it can
-// be: see there. The list has room for 64 characters past the slice.
-std::size_t title_ascii_avx512(const char* at, const char* limit, const char* end, bool& upper,
-                               char32_t* chars) noexcept {
+// be: see there.
+std::size_t title_ascii_avx512(const char* from, std::size_t length, bool& upper,
+                               char* out) noexcept {
     bool upper_next = upper;  // a local, which the stores below cannot be taken to change
-    std::size_t taken = 0;
-    while (at + taken < limit) {
-        const std::ptrdiff_t left = end - (at + taken);
-        if (left >= 64 && title_ascii_block<64>(at + taken, upper_next, chars + taken)) {
-            taken += 64;
-        } else if (left >= 32 && title_ascii_block<32>(at + taken, upper_next, chars + taken)) {
-            taken += 32;
-        } else {
-            break;
-        }
+    std::size_t done = 0;
+    for (; length - done >= 64; done += 64) {
+        title_ascii_block<64>(from + done, upper_next, out + done);
+    }
+    if (length - done >= 32) {
+        title_ascii_block<32>(from + done, upper_next, out + done);
+        done += 32;
     }
     upper = upper_next;
-    return taken;
+    return done;
 }
 
 // The same work as narrow_ascii of the other instruction sets: whole blocks of 32 characters of

@@ -27,15 +27,6 @@ struct sse2 {
     static vector bit_andnot(vector mask, vector v) { return _mm_andnot_si128(mask, v); }
     // 0xFF in the first byte if `set`, 0 elsewhere.
     static vector first_byte(bool set) { return _mm_cvtsi32_si128(set ? 0xFF : 0); }
-    static void widen_to_characters(vector bytes, char32_t* chars) {
-        const vector low = _mm_unpacklo_epi8(bytes, zero());
-        const vector high = _mm_unpackhi_epi8(bytes, zero());
-        auto* out = reinterpret_cast<__m128i*>(chars);
-        _mm_storeu_si128(out, _mm_unpacklo_epi16(low, zero()));
-        _mm_storeu_si128(out + 1, _mm_unpackhi_epi16(low, zero()));
-        _mm_storeu_si128(out + 2, _mm_unpacklo_epi16(high, zero()));
-        _mm_storeu_si128(out + 3, _mm_unpackhi_epi16(high, zero()));
-    }
     // Sixteen characters to bytes, if all are ASCII.
     static bool narrow_characters(const char32_t* chars, char* out) {
         const auto* in = reinterpret_cast<const __m128i*>(chars);
