@@ -121,3 +121,30 @@ TEST(TitleCase, CopiedRunsCarryTheWordStateOfTheirLastCharacter) {
         }
     }
 }
+
+// Runs of whole words of ASCII are listed as one entry and title-cased as they are copied: the
+// word state comes into a run from the character before it and leaves by the run's last byte.
+// Runs of every length around the vector blocks, each after a character of every kind and ending
+// in a separator or a letter, on every kernel set.
+TEST(TitleCase, RunsOfAsciiTakeTheWordStateInAndOut) {
+    const std::array<std::string_view, 6> before{"", "é", "\u00A0", "東", "\u3000", "\xFF"};
+    const std::array<std::string_view, 3> after{"", "é", "漢"};
+    const std::string words = "the QUICK brown-fox\tJUMPS over a lazy dog; ";
+    for (const std::string_view lead : before) {
+        for (const std::string_view tail : after) {
+            for (std::size_t length = 6; length <= 140; ++length) {
+                std::string text(lead);
+                while (text.size() < lead.size() + length) {
+                    text += words;
+                }
+                text.resize(lead.size() + length);
+                text += tail;
+                text += "xY";
+                const std::string expected = reference::converted(text, reference::mode::title);
+                kernel_sets::on_each([&](std::string_view) {
+                    EXPECT_EQ(text_case::НачатьСПрописной(text), expected) << text;
+                });
+            }
+        }
+    }
+}
