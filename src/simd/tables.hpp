@@ -90,19 +90,27 @@ inline constexpr auto offset_ranges = longest_offset_ranges<Case::map, ranges_pe
 // fewer to test, and they serve more of its characters.
 inline constexpr std::size_t lead_groups = 16;  // (lead & 1F) >> 1
 
-struct group_ranges_table {
-    offset_ranges_table<ranges_per_group> groups[lead_groups];  // NOLINT(*-avoid-c-arrays)
+// One table for each group but the first (C0 and C1 lead nothing), each made by `make(group)`.
+template <class Table>
+struct per_group {
+    Table groups[lead_groups];  // NOLINT(*-avoid-c-arrays)
 };
 
-template <class Case>
-inline constexpr group_ranges_table group_offset_ranges = [] {
-    group_ranges_table table{};
+template <class Table, class Make>
+constexpr per_group<Table> for_each_group(Make make) {
+    per_group<Table> table{};
     for (std::size_t group = 1; group < lead_groups; ++group) {
-        table.groups[group] = longest_offset_ranges<Case::map, ranges_per_group>(
-            static_cast<char32_t>(group * 128), static_cast<char32_t>(group * 128 + 127));
+        table.groups[group] = make(group);
     }
     return table;
-}();
+}
+
+template <class Case>
+inline constexpr auto group_offset_ranges =
+    for_each_group<offset_ranges_table<ranges_per_group>>([](std::size_t group) {
+        return longest_offset_ranges<Case::map, ranges_per_group>(
+            static_cast<char32_t>(group * 128), static_cast<char32_t>(group * 128 + 127));
+    });
 
 // The same stretches as a step function over the characters, which a block tests with one
 // comparison per step where a stretch took two and a selection: each lane starts at `start` and,
@@ -196,35 +204,21 @@ constexpr step_domain group_domain(std::size_t group, bool with_signs) {
     return {first, first + 127, with_signs};
 }
 
-struct group_steps_table {
-    offset_steps_table<ranges_per_group> groups[lead_groups];  // NOLINT(*-avoid-c-arrays)
-};
-
 template <class Case>
-inline constexpr group_steps_table group_offset_steps = [] {
-    group_steps_table table{};
-    for (std::size_t group = 1; group < lead_groups; ++group) {
-        table.groups[group] =
-            steps_of(group_offset_ranges<Case>.groups[group], group_domain(group, false));
-    }
-    return table;
-}();
+inline constexpr auto group_offset_steps =
+    for_each_group<offset_steps_table<ranges_per_group>>([](std::size_t group) {
+        return steps_of(group_offset_ranges<Case>.groups[group], group_domain(group, false));
+    });
 
 // The same with the stretches of the Latin-1 signs (U+0080 to U+00BF, of the lead C2) besides:
 // all of them where the mapping leaves them alone, and where it changes one (upper case changes µ),
 // the longest stretches around it. The group of C2 itself holds them already.
 inline constexpr std::size_t sign_ranges = 3;
 
-struct group_and_sign_steps_table {
-    offset_steps_table<ranges_per_group + sign_ranges>
-        groups[lead_groups];  // NOLINT(*-avoid-c-arrays)
-};
-
 template <class Case>
-inline constexpr group_and_sign_steps_table group_and_sign_steps = [] {
-    constexpr auto signs = longest_offset_ranges<Case::map, sign_ranges>(0x80, 0xBF);
-    group_and_sign_steps_table table{};
-    for (std::size_t group = 1; group < lead_groups; ++group) {
+inline constexpr auto group_and_sign_steps =
+    for_each_group<offset_steps_table<ranges_per_group + sign_ranges>>([](std::size_t group) {
+        constexpr auto signs = longest_offset_ranges<Case::map, sign_ranges>(0x80, 0xBF);
         offset_ranges_table<ranges_per_group + sign_ranges> ranges{};
         std::size_t count = 0;
         for (const offset_range& range : group_offset_ranges<Case>.groups[group].items) {
@@ -233,10 +227,8 @@ inline constexpr group_and_sign_steps_table group_and_sign_steps = [] {
         for (const offset_range& range : signs.items) {
             ranges.items[count++] = group == 1 ? offset_range{1, 0, 0} : range;
         }
-        table.groups[group] = steps_of(ranges, group_domain(group, true));
-    }
-    return table;
-}();
+        return steps_of(ranges, group_domain(group, true));
+    });
 
 // A stretch of three-byte characters that a mapping leaves alone, held as value - 0x8000 so that
 // signed 16-bit comparisons order them as unsigned ones do.
