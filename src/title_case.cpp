@@ -382,7 +382,9 @@ void make_title(std::string& text) {
 
 void title_case_into(std::string_view text, bool& upper, sink& out) {
     character_list chars;
-    const simd::kernels* const chosen = simd::chosen();
+    // A short text goes through the portable code alone: a kernel's call would cost more than
+    // it saves.
+    const simd::kernels* const chosen = text.size() <= short_text ? nullptr : simd::chosen();
     const char* const end = text.data() + text.size();
     convert_in_slices(
         text.data(), end, out, [&, end](const char*& at, const char* limit, char* written) {

@@ -6,6 +6,7 @@
 
 #include "reference.hpp"
 #include "simd/kernels.hpp"
+#include "sink.hpp"
 #include "text_case.hpp"
 
 namespace {
@@ -146,7 +147,8 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
 // Runs of caseless three-byte characters (CJK, kana, Hangul) go through the kernels whole blocks
 // at a time, a character cut by a block boundary carried into the next: whatever ends such a run,
 // at every offset, comes out as the portable code makes it. A letter that changes before the run
-// has it mapped; without one, it is skipped.
+// has it mapped; without one, it is skipped. (A tail keeps every text longer than the short texts
+// that the portable code takes alone.)
 TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAfterCaselessRuns) {
     constexpr std::u8string_view caseless =
         u8"漢字とかなカタカナ너와東京の朝はまだ静かで駅前の小さな店";
@@ -155,7 +157,8 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAfterCaselessRuns) {
           "\xE3\x81\xFF", "\xED\xA0\x80"}) {
         for (std::size_t count = 0; count <= 28; ++count) {
             const std::string run(reinterpret_cast<const char*>(caseless.data()), 3 * count);
-            const std::string text = run + std::string(after) + "ПРОГРАММЫ 漢字 Abc 漢字かな";
+            const std::string text = run + std::string(after) + "ПРОГРАММЫ 漢字 Abc 漢字かな" +
+                                     std::string(text_case::detail::short_text, '.');
             for (const std::string& input : {"a" + text, "Z" + text, "aZ" + text, text}) {
                 expect_every_path_agrees(input, std::to_string(count) + " " + std::string(after));
             }

@@ -6,6 +6,7 @@
 
 #include "kernel_sets.hpp"
 #include "reference.hpp"
+#include "sink.hpp"
 #include "text_case.hpp"
 
 namespace {
@@ -101,7 +102,8 @@ TEST(TitleCaseResult, LeavesItsInputAlone) {
 // Runs that title case leaves alone (CJK and kana, with digits, spaces and punctuation between
 // them) are copied whole, and the word state after them is that of their last character: an
 // ideographic space or a katakana middle dot starts a word, a digit or a full stop does not.
-// Letters placed at every offset of a vector block, on every kernel set.
+// Letters placed at every offset of a vector block, on every kernel set; a tail keeps every text
+// longer than the short texts that the portable code takes alone.
 TEST(TitleCase, CopiedRunsCarryTheWordStateOfTheirLastCharacter) {
     const std::array<std::string_view, 6> run_ends{"\u3000", "\u30FB", " ", "-", "7", "\u3002"};
     for (const std::string_view run_end : run_ends) {
@@ -114,6 +116,7 @@ TEST(TitleCase, CopiedRunsCarryTheWordStateOfTheirLastCharacter) {
             text += "word ДРУГОЕ ";
             text += std::string(before % 64, '.');
             text += "漢字かな\u2014カナ——abc";
+            text += std::string(text_case::detail::short_text, '.');
             const std::string expected = reference::converted(text, reference::mode::title);
             kernel_sets::on_each([&](std::string_view) {
                 EXPECT_EQ(text_case::НачатьСПрописной(text), expected) << text;
