@@ -105,11 +105,31 @@ constexpr per_group<Table> for_each_group(Make make) {
     return table;
 }
 
+// A stretch of one character in a series where every other character takes the same offset
+// (Latin Extended-A, the historic Cyrillic letters: capitals and small letters alternate) serves
+// a few characters of many, and costs every block of the script its steps: it is left out. One
+// that stands alone, as final sigma between the other Greek small letters, is kept.
+template <char32_t (*map)(char32_t)>
+constexpr bool alternates(const offset_range& range) {
+    const auto offset_of = [](std::int32_t c) {
+        return static_cast<std::int32_t>(map(static_cast<char32_t>(c))) - c;
+    };
+    const std::int32_t c = range.first;
+    return range.first == range.last &&
+           (offset_of(c - 2) == offset_of(c) || offset_of(c + 2) == offset_of(c));
+}
+
 template <class Case>
 inline constexpr auto group_offset_ranges =
     for_each_group<offset_ranges_table<ranges_per_group>>([](std::size_t group) {
-        return longest_offset_ranges<Case::map, ranges_per_group>(
+        auto ranges = longest_offset_ranges<Case::map, ranges_per_group>(
             static_cast<char32_t>(group * 128), static_cast<char32_t>(group * 128 + 127));
+        for (offset_range& range : ranges.items) {
+            if (alternates<Case::map>(range)) {
+                range = {1, 0, 0};
+            }
+        }
+        return ranges;
     });
 
 // The same stretches as a step function over the characters, which a block tests with one
