@@ -137,10 +137,19 @@ template <class V, class Case>
     if (usable + 1 < V::width) {
         // It may have stopped at punctuation of three bytes (U+2000 to U+20BF: dashes, quotation
         // marks, the ellipsis, currency signs), which no mapping changes and which the bytes alone
-        // show: a lead E2 and a second byte 80 to 82.
-        const mask_of<V> punctuation = V::high_bits(V::equal8(bytes, V::splat8(0xE2))) &
-                                       V::high_bits(V::in_range_u8(bytes, 0x80, 0x82)) >> 1U;
-        usable = whole_characters_prefix<V>(non_ascii, leads, punctuation, continuations);
+        // show: a lead E2 and a second byte 80 to 82; or at a letterlike symbol (E2 84: №, ™),
+        // all of which but a few that the mapping changes it leaves alone.
+        const mask_of<V> e2_leads = V::high_bits(V::equal8(bytes, V::splat8(0xE2)));
+        const mask_of<V> punctuation =
+            V::high_bits(V::in_range_u8(bytes, 0x80, 0x82)) >> 1U & e2_leads;
+        mask_of<V> letterlike = V::high_bits(V::equal8(bytes, V::splat8(0x84))) >> 1U & e2_leads;
+        if (letterlike != 0) {
+            for (const unsigned char third : letterlike_changes<Case>.third_bytes) {
+                letterlike &= ~(V::high_bits(V::equal8(bytes, V::splat8(third))) >> 2U);
+            }
+        }
+        usable =
+            whole_characters_prefix<V>(non_ascii, leads, punctuation | letterlike, continuations);
     }
     const mask_of<V> usable_bytes = first_bytes<V>(usable);
     // The bytes that end a two-byte character.
