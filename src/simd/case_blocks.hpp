@@ -23,20 +23,31 @@ struct biased_offsets {
     typename V::vector high;
 };
 
-template <class V, std::size_t count>
-[[gnu::always_inline]] inline biased_offsets<V> through_steps(
-    const offset_steps_table<count>& steps, typename V::vector low,
-    typename V::vector high) noexcept {
-    biased_offsets<V> found{V::splat16(steps.start), V::splat16(steps.start)};
-    for (const offset_step& step : steps.items) {
-        if (step.change == 0) {
-            continue;
-        }
+// One step: past `step.after`, each lane adds `step.change`. A template argument, so that both are
+// constants in the code and a step that changes nothing costs nothing.
+template <class V, offset_step step>
+[[gnu::always_inline]] inline void add_step(biased_offsets<V>& found, typename V::vector low,
+                                            typename V::vector high) noexcept {
+    if constexpr (step.change != 0) {
         const typename V::vector change = V::splat16(step.change);
         found.low = V::add16(found.low, V::bit_and(V::greater16(low, step.after), change));
         found.high = V::add16(found.high, V::bit_and(V::greater16(high, step.after), change));
     }
+}
+
+template <class V, auto steps, std::size_t... step>
+[[gnu::always_inline]] inline biased_offsets<V> through_steps(
+    typename V::vector low, typename V::vector high,
+    std::index_sequence<step...> /*steps*/) noexcept {
+    biased_offsets<V> found{V::splat16(steps.start), V::splat16(steps.start)};
+    (add_step<V, steps.items[step]>(found, low, high), ...);
     return found;
+}
+
+template <class V, auto steps>
+[[gnu::always_inline]] inline biased_offsets<V> through_steps(typename V::vector low,
+                                                              typename V::vector high) noexcept {
+    return through_steps<V, steps>(low, high, std::make_index_sequence<steps.size>());
 }
 
 // One group's steps, picked by a chain of comparisons, so that they stay constants in the code as
@@ -46,7 +57,7 @@ template <class V, const auto& table, std::size_t... group>
     unsigned which, typename V::vector low, typename V::vector high,
     std::index_sequence<group...> /*groups*/) noexcept {
     biased_offsets<V> found{V::zero(), V::zero()};
-    (void)((which == group && (found = through_steps<V>(table.groups[group], low, high), true)) ||
+    (void)((which == group && (found = through_steps<V, table.groups[group]>(low, high), true)) ||
            ...);
     return found;
 }
@@ -182,7 +193,7 @@ template <class V, class Case>
     const unsigned group = (first_lead & 0x1FU) >> 1U;
     constexpr auto groups = std::make_index_sequence<lead_groups>();
     const biased_offsets<V> found =
-        other_groups != 0 ? through_steps<V>(offset_steps<Case>, characters_low, characters_high)
+        other_groups != 0 ? through_steps<V, offset_steps<Case>>(characters_low, characters_high)
         : sign_leads == 0 ? through_group_steps<V, group_offset_steps<Case>>(
                                 group, characters_low, characters_high, groups)
                           : through_group_steps<V, group_and_sign_steps<Case>>(

@@ -153,8 +153,9 @@ struct offset_step {
 
 template <std::size_t count>
 struct offset_steps_table {
+    static constexpr std::size_t size = 2 * count;
     std::int16_t start;
-    offset_step items[2 * count];  // NOLINT(*-avoid-c-arrays)
+    offset_step items[size];  // NOLINT(*-avoid-c-arrays)
 };
 
 // The characters a table of steps serves: one stretch, and perhaps the Latin-1 signs besides. The
