@@ -155,7 +155,7 @@ template <class V, class Case>
             V::high_bits(V::in_range_u8(bytes, 0x80, 0x82)) >> 1U & e2_leads;
         mask_of<V> letterlike = V::high_bits(V::equal8(bytes, V::splat8(0x84))) >> 1U & e2_leads;
         if (letterlike != 0) {
-            for (const unsigned char third : letterlike_changes<Case>.third_bytes) {
+            for (const unsigned char third : letterlike_changes<Case>) {
                 letterlike &= ~(V::high_bits(V::equal8(bytes, V::splat8(third))) >> 2U);
             }
         }

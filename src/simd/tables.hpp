@@ -251,13 +251,9 @@ inline constexpr auto group_and_sign_steps =
         return steps_of(ranges, group_domain(group, true));
     });
 
-// The letterlike symbols U+2100 to U+213F (E2 84, then a third byte) that a mapping changes: lower
-// case changes Ω, K, Å and Ⅎ, upper case none. The rest (№, ™, ℃ and the like) it leaves alone.
-template <std::size_t count>
-struct third_bytes_table {
-    unsigned char third_bytes[count];  // NOLINT(*-avoid-c-arrays)
-};
-
+// The letterlike symbols U+2100 to U+213F (E2 84, then a third byte) that a mapping changes, by
+// their third bytes: lower case changes Ω, K, Å and Ⅎ, upper case none. The rest (№, ™, ℃ and
+// the like) it leaves alone.
 template <class Case>
 constexpr std::size_t count_letterlike_changes() {
     std::size_t count = 0;
@@ -269,19 +265,14 @@ constexpr std::size_t count_letterlike_changes() {
 
 template <class Case>
 inline constexpr auto letterlike_changes = [] {
-    // An empty table still holds one byte, which no third byte of U+2100 to U+213F is.
-    constexpr std::size_t count = count_letterlike_changes<Case>();
-    third_bytes_table<count == 0 ? 1 : count> table{};
+    std::array<unsigned char, count_letterlike_changes<Case>()> third_bytes{};
     std::size_t found = 0;
     for (char32_t c = 0x2100; c <= 0x213F; ++c) {
         if (Case::map(c) != c) {
-            table.third_bytes[found++] = static_cast<unsigned char>(0x80U | (c & 0x3FU));
+            third_bytes[found++] = static_cast<unsigned char>(0x80U | (c & 0x3FU));
         }
     }
-    if (found == 0) {
-        table.third_bytes[0] = 0xC0;
-    }
-    return table;
+    return third_bytes;
 }();
 
 // A stretch of three-byte characters that a mapping leaves alone, held as value - 0x8000 so that
