@@ -401,6 +401,15 @@ void map_into(std::string_view text, bool& changed, sink& out) {
 
 template <class Case>
 void convert_in_place(std::string& text) {
+    if (text.size() <= short_text) {
+        // A record's name or field, as most are: in one step, and into the text's own room.
+        short_text_room room;
+        if (const std::string_view mapped = map_short<Case>(text, room);
+            mapped.data() != text.data()) {
+            text.assign(mapped);
+        }
+        return;  // where nothing changes, no allocation and no copy
+    }
     const char* const change = first_change<Case>(text);
     if (change == text.data() + text.size()) {
         return;  // nothing changes: no allocation, no copy
