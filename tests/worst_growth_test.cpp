@@ -61,8 +61,9 @@ TEST_P(WorstGrowth, AgreesWithOneCharacterAtATimeOnEveryKernelSet) {
     }
 }
 
-// Texts of up to short_text bytes are mapped in one step into room of their own: the same runs,
-// filling such a text to its last byte.
+// Texts of up to short_text bytes are mapped in one step into room of their own, by the
+// whole-text functions and by the records in place: the same runs, filling such a text to its
+// last byte.
 TEST_P(WorstGrowth, FillsAShortTextsRoom) {
     const std::string_view unit = GetParam().unit;
     for (std::size_t size = 2; size <= text_case::detail::short_text; ++size) {
@@ -71,7 +72,14 @@ TEST_P(WorstGrowth, FillsAShortTextsRoom) {
             text += unit;
         }
         text.resize(size, 'x');
-        EXPECT_EQ(reference::library_cases(text), reference::expected_cases(text)) << size;
+        const reference::three_cases expected = reference::expected_cases(text);
+        EXPECT_EQ(reference::library_cases(text), expected) << size;
+        text_case::Part upper{1, text};
+        upper.ВерхнийРегистр();
+        EXPECT_EQ(upper.Name, expected.upper) << size;
+        text_case::Part lower{1, text};
+        lower.НижнийРегистр();
+        EXPECT_EQ(lower.Name, expected.lower) << size;
     }
 }
 
