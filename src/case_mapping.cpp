@@ -35,9 +35,6 @@ public:
         }
     }
 
-    // The portable code alone, for a text too short to pay for a kernel's call.
-    static vector_path none(const char* text_end) noexcept { return {text_end, text_end}; }
-
     const char* skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
         if (!may_ask(at)) {
             return at;
@@ -80,6 +77,15 @@ private:
     back_off back_off_;
 };
 
+// The portable code alone, for a text too short to pay for a kernel's call: not even the checks
+// that would find no kernel to ask.
+struct portable_only {
+    static const char* skip_unchanged(const char* at, const char* /*limit*/,
+                                      const char* /*end*/) noexcept {
+        return at;
+    }
+};
+
 template <class Case>
 std::uint64_t changing_ascii(std::uint64_t word) noexcept {
     return ascii_words::bytes_in_range(word, Case::first_changing_ascii, Case::last_changing_ascii);
@@ -92,6 +98,39 @@ template <class Case>
     return copied_three_byte_at(at, Case::copied_three_byte);
 }
 
+// The same for a character of [at, end), the last of a text included.
+template <class Case>
+bool unchanged_three_byte_within(const char* at, const char* end) noexcept {
+    const std::ptrdiff_t left = end - at;
+    return left >= 4   ? unchanged_three_byte_at<Case>(at)
+           : left == 3 ? copied_last_three_bytes(at, Case::copied_three_byte)
+                       : false;
+}
+
+// Past eight bytes at a time that hold nothing to look at (CJK and kana, say), from the start of a
+// character, and then past the continuation bytes of the last one: up to `limit`, or a few bytes
+// past it where a character straddles it. Only where malformed bytes are kept may such a stretch
+// be passed unread.
+template <class Case>
+const char* caseless_stretch(const char* at, const char* const limit,
+                             const char* const end) noexcept {
+    constexpr std::ptrdiff_t width = 8;
+    while (limit - at >= width && end - at >= width) {
+        unsigned looked_at = 0;
+        for (std::ptrdiff_t i = 0; i < width; ++i) {
+            looked_at |= Case::looked_at[static_cast<unsigned char>(at[i])];
+        }
+        if (looked_at != 0) {
+            break;
+        }
+        at += width;
+    }
+    while (at < end && utf8::is_continuation(static_cast<unsigned char>(*at))) {
+        ++at;
+    }
+    return at;
+}
+
 // Whether a malformed byte ends a run of unchanged characters. Before the first change it does
 // not: a malformed byte reads as U+FFFD, which maps to itself. Once the text is being written
 // anew it does, for then it must come out as U+FFFD.
@@ -99,9 +138,9 @@ enum class malformed_bytes { kept, replaced };
 
 // The end of the run, from `at`, of characters that the mapping leaves as they are. The run is
 // looked for up to `limit`; the character that straddles it is read whole, up to `end`.
-template <class Case, malformed_bytes malformed>
+template <class Case, malformed_bytes malformed, class Vectors>
 const char* unchanged_run(const char* at, const char* const limit, const char* const end,
-                          vector_path<Case>& vectors) noexcept {
+                          Vectors& vectors) noexcept {
     while (at < limit) {
         at = vectors.skip_unchanged(at, limit, end);
         if (at >= limit) {
@@ -133,18 +172,25 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
             } while (ascii == ascii_words::width && at < limit &&
                      static_cast<std::size_t>(end - at) >= ascii_words::width &&
                      static_cast<unsigned char>(*at) < 0x80U);
-        } else if (end - at >= 2 && Case::unchanged_pairs.at(at)) {
+        } else if (lead < 0xE0U && end - at >= 2 && Case::unchanged_pairs.at(at)) {
             // A run of two-byte characters that the mapping leaves alone.
             const char* const pairs_end = std::min(limit, end - 1);
             do {
                 at += 2;
             } while (at < pairs_end && Case::unchanged_pairs.at(at));
-        } else if (utf8::two_byte_character(at, end) != 0) {
+        } else if (lead < 0xE0U && utf8::two_byte_character(at, end) != 0) {
             return at;
-        } else if (end - at >= 4 && unchanged_three_byte_at<Case>(at)) {
+        } else if (lead >= 0xE0U && unchanged_three_byte_within<Case>(at, end)) {
             // A run of three-byte characters that the mapping leaves alone. Before `quads_end`
             // four bytes may be read.
             const char* const quads_end = std::min(limit, end - 3);
+            if constexpr (malformed == malformed_bytes::kept) {
+                if (const char* const passed = caseless_stretch<Case>(at, limit, end);
+                    passed != at) {
+                    at = passed;
+                    continue;
+                }
+            }
             do {
                 at += 3;
             } while (at < quads_end && unchanged_three_byte_at<Case>(at));
@@ -356,9 +402,9 @@ const char* first_change(std::string_view text) noexcept {
 
 // A short text: the bytes before its first change as they are, the rest mapped into `room`.
 template <class Case>
-std::string_view map_short(std::string_view text, short_text_room& room) noexcept {
+[[gnu::flatten]] std::string_view map_short(std::string_view text, short_text_room& room) noexcept {
     const char* const end = text.data() + text.size();
-    vector_path<Case> none = vector_path<Case>::none(end);
+    portable_only none;
     const char* const change =
         unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, none);
     if (change == end) {

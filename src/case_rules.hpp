@@ -145,11 +145,20 @@ constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
 // four bytes may be read. Those of the caseless leads show it in their lead; for the others the
 // sequence's own bits find its block in the table, where reading the character would take a
 // decoding and three tables.
-[[gnu::always_inline]] inline bool copied_three_byte_at(
-    const char* at, const copied_three_byte_table& table) noexcept {
-    const auto word = ascii_words::load<std::uint32_t>(at);
+[[gnu::always_inline]] inline bool copied_three_byte(
+    std::uint32_t word, const copied_three_byte_table& table) noexcept {
     return utf8::three_byte_sequence(word) && ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
                                                table.holds(utf8::three_byte_block(word)));
+}
+[[gnu::always_inline]] inline bool copied_three_byte_at(
+    const char* at, const copied_three_byte_table& table) noexcept {
+    return copied_three_byte(ascii_words::load<std::uint32_t>(at), table);
+}
+
+// The same for the last three bytes of a text, past which nothing may be read.
+inline bool copied_last_three_bytes(const char* at, const copied_three_byte_table& table) noexcept {
+    const auto byte = [at](unsigned i) { return std::uint32_t{static_cast<unsigned char>(at[i])}; };
+    return copied_three_byte(byte(0) | byte(1) << 8U | byte(2) << 16U, table);
 }
 
 // A bit for every pair of bytes, the first one high, that is a well-formed two-byte character the
@@ -176,6 +185,22 @@ constexpr unchanged_pairs_table unchanged_pairs_of(const two_byte_table& two_byt
     return table;
 }
 
+// The bytes that may belong to a character the mapping changes, whatever stands around them: the
+// ASCII letters it changes and every lead but those of the caseless three-byte blocks. Eight bytes
+// with none of them, starting at a character, hold no change, wherever their characters end;
+// where malformed bytes are kept as they are, that is all a scan for the first change needs, and
+// CJK and kana pass it eight bytes at a time.
+template <unsigned char first_letter>
+constexpr std::array<std::uint8_t, 0x100> bytes_to_look_at() {
+    std::array<std::uint8_t, 0x100> table{};
+    for (unsigned byte = 0; byte < 0x100; ++byte) {
+        const bool letter = byte >= first_letter && byte <= first_letter + ('z' - 'a');
+        const bool lead = byte >= 0xC0;
+        table[byte] = letter || (lead && !caseless_three_byte_lead(byte)) ? 1 : 0;
+    }
+    return table;
+}
+
 // One whole-text mapping as the conversions and kernels read it: the ASCII letters it changes,
 // its two-byte table, its changing blocks, and the mapping of any character.
 template <char32_t (*mapping)(char32_t), std::int32_t unicode_data::case_entry::*delta,
@@ -187,6 +212,7 @@ struct case_rules {
     static constexpr unchanged_pairs_table unchanged_pairs = unchanged_pairs_of(two_byte);
     static constexpr changing_blocks_table changing = changing_blocks<delta>();
     static constexpr copied_three_byte_table copied_three_byte = copied_three_byte_blocks(changing);
+    static constexpr std::array<std::uint8_t, 0x100> looked_at = bytes_to_look_at<first_letter>();
     static constexpr char32_t map(char32_t c) noexcept { return mapping(c); }
 };
 

@@ -33,6 +33,23 @@ inline std::string converted(std::string_view text, mode how) {
     return out;
 }
 
+// Whole-text upper or lower case: the bytes before the first character that changes as they are,
+// malformed ones included, and from it on every character written anew.
+inline std::string whole_text_case(std::string_view text, mode how) {
+    using namespace text_case;
+    for (const char* at = text.data(); at != text.data() + text.size();) {
+        const utf8::decoded read = utf8::decode(at, text.data() + text.size());
+        const char32_t c = how == mode::upper ? unicode::simple_upper(read.character)
+                                              : unicode::simple_lower(read.character);
+        if (c != read.character) {
+            const auto kept = static_cast<std::size_t>(at - text.data());
+            return std::string(text.substr(0, kept)) + converted(text.substr(kept), how);
+        }
+        at += read.length;
+    }
+    return std::string(text);
+}
+
 // Title, upper and lower case of one text, to compare the library's with these in one go.
 struct three_cases {
     std::string title;
