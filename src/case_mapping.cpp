@@ -286,7 +286,9 @@ const char* map_each(const char* at, const char* const stop, const char* const e
     while (at < stop) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            if (at < words_end) {
+            // A lone byte between other characters (the space between two Cyrillic words, say)
+            // goes alone.
+            if (at < words_end && static_cast<unsigned char>(at[1]) < 0x80U) {
                 // All eight bytes are stored, those past the ASCII prefix flipped or not as it
                 // happens: what follows is written over them.
                 std::size_t ascii = 0;
