@@ -217,6 +217,10 @@ template <class V, class Case>
             V::narrow_masks(V::equal16(found.low, unshifted), V::equal16(found.high, unshifted))) &
         two_byte_ends;
     changes |= offset_nonzero >> 1U;
+    if (offset_nonzero == 0) {
+        // No two-byte character changes, as in most blocks of lower case prose: nothing to encode.
+        return {mapped, usable, changes};
+    }
 
     // Encode again: the continuation byte in place, the lead one byte before it.
     const vector new_continuations =
