@@ -50,14 +50,47 @@ template <class V, auto steps>
     return through_steps<V, steps>(low, high, std::make_index_sequence<steps.size>());
 }
 
+// Whether every character that ends at a byte of `ends` lies in the stretch (or is a Latin-1
+// sign, where the stretch says so).
+template <class V, unchanged_stretch stretch>
+[[gnu::always_inline]] inline bool all_in_stretch(typename V::vector low, typename V::vector high,
+                                                  mask_of<V> ends) noexcept {
+    using vector = typename V::vector;
+    vector in_low = V::in_range_i16(low, stretch.first, stretch.last);
+    vector in_high = V::in_range_i16(high, stretch.first, stretch.last);
+    if constexpr (stretch.with_signs) {
+        in_low = V::bit_or(in_low, V::in_range_i16(low, 0x80, 0xBF));
+        in_high = V::bit_or(in_high, V::in_range_i16(high, 0x80, 0xBF));
+    }
+    return (ends & ~V::high_bits(V::narrow_masks(in_low, in_high))) == 0;
+}
+
+// A group's steps, unless its stretch that the mapping leaves alone holds every character: then
+// `all_unchanged` is set, and no offset is found.
+template <class V, auto steps, unchanged_stretch stretch>
+[[gnu::always_inline]] inline biased_offsets<V> through_steps_or_stretch(
+    typename V::vector low, typename V::vector high, mask_of<V> ends,
+    bool& all_unchanged) noexcept {
+    if constexpr (stretch.first <= stretch.last) {
+        if (all_in_stretch<V, stretch>(low, high, ends)) {
+            all_unchanged = true;
+            return {V::zero(), V::zero()};
+        }
+    }
+    return through_steps<V, steps>(low, high);
+}
+
 // One group's steps, picked by a chain of comparisons, so that they stay constants in the code as
 // the others do.
-template <class V, const auto& table, std::size_t... group>
+template <class V, const auto& table, const auto& stretches, std::size_t... group>
 [[gnu::always_inline]] inline biased_offsets<V> through_group_steps(
-    unsigned which, typename V::vector low, typename V::vector high,
-    std::index_sequence<group...> /*groups*/) noexcept {
+    unsigned which, typename V::vector low, typename V::vector high, mask_of<V> ends,
+    bool& all_unchanged, std::index_sequence<group...> /*groups*/) noexcept {
     biased_offsets<V> found{V::zero(), V::zero()};
-    (void)((which == group && (found = through_steps<V, table.groups[group]>(low, high), true)) ||
+    (void)((which == group &&
+            (found = through_steps_or_stretch<V, table.groups[group], stretches.groups[group]>(
+                 low, high, ends, all_unchanged),
+             true)) ||
            ...);
     return found;
 }
@@ -192,12 +225,19 @@ template <class V, class Case>
         usable_bytes & ~sign_leads;
     const unsigned group = (first_lead & 0x1FU) >> 1U;
     constexpr auto groups = std::make_index_sequence<lead_groups>();
+    bool all_unchanged = false;
     const biased_offsets<V> found =
         other_groups != 0 ? through_steps<V, offset_steps<Case>>(characters_low, characters_high)
-        : sign_leads == 0 ? through_group_steps<V, group_offset_steps<Case>>(
-                                group, characters_low, characters_high, groups)
-                          : through_group_steps<V, group_and_sign_steps<Case>>(
-                                group, characters_low, characters_high, groups);
+        : sign_leads == 0
+            ? through_group_steps<V, group_offset_steps<Case>, group_unchanged_stretches<Case>>(
+                  group, characters_low, characters_high, two_byte_ends, all_unchanged, groups)
+            : through_group_steps<V, group_and_sign_steps<Case>,
+                                  group_and_sign_unchanged_stretches<Case>>(
+                  group, characters_low, characters_high, two_byte_ends, all_unchanged, groups);
+    if (all_unchanged) {
+        // No two-byte character changes, as in most blocks of lower case prose.
+        return {mapped, usable, changes};
+    }
     // The bias does not show in the encoding: see offset_bias.
     const vector new_low = V::add16(characters_low, found.low);
     const vector new_high = V::add16(characters_high, found.high);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <type_traits>
 
 #include "../case_rules.hpp"
 
@@ -250,6 +251,64 @@ inline constexpr auto group_and_sign_steps =
         }
         return steps_of(ranges, group_domain(group, true));
     });
+
+// The longest stretch of each group that the mapping leaves alone (the small letters of a script,
+// in lower case), and whether the Latin-1 signs are all left alone too: a block whose two-byte
+// characters all lie there changes none of them, which a test of two comparisons shows where the
+// steps took several. Empty (first past last) where a group has none worth the test; the signs
+// are never part of one.
+struct unchanged_stretch {
+    std::int16_t first = 1;
+    std::int16_t last = 0;
+    bool with_signs = false;
+};
+
+template <class Case>
+constexpr bool signs_unchanged() {
+    for (char32_t c = 0x80; c <= 0xBF; ++c) {
+        if (Case::map(c) != c) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Only lower case has them tested: most text is written in small letters, so that in upper case
+// nearly every block changes and the test would only cost.
+template <class Case>
+constexpr unchanged_stretch longest_unchanged_stretch(std::size_t group, bool with_signs) {
+    unchanged_stretch longest{};
+    if (!std::is_same_v<Case, lower_case> || (with_signs && !signs_unchanged<Case>())) {
+        return longest;
+    }
+    // The signs are tested apart; a short stretch would fail the test more often than it saved
+    // the steps.
+    constexpr char32_t shortest = 16;
+    const auto first = static_cast<char32_t>(group * 128);
+    char32_t longest_length = shortest - 1;
+    for (char32_t c = std::max(first, char32_t{0xC0}); c < first + 128; ++c) {
+        if (Case::map(c) != c) {
+            continue;
+        }
+        const char32_t start = c;
+        while (c + 1 < first + 128 && Case::map(c + 1) == c + 1) {
+            ++c;
+        }
+        if (c - start + 1 > longest_length) {
+            longest_length = c - start + 1;
+            longest = {static_cast<std::int16_t>(start), static_cast<std::int16_t>(c), with_signs};
+        }
+    }
+    return longest;
+}
+
+template <class Case>
+inline constexpr auto group_unchanged_stretches = for_each_group<unchanged_stretch>(
+    [](std::size_t group) { return longest_unchanged_stretch<Case>(group, false); });
+
+template <class Case>
+inline constexpr auto group_and_sign_unchanged_stretches = for_each_group<unchanged_stretch>(
+    [](std::size_t group) { return longest_unchanged_stretch<Case>(group, true); });
 
 // The letterlike symbols U+2100 to U+213F (E2 84, then a third byte) that a mapping changes, by
 // their third bytes: lower case changes Ω, K, Å and Ⅎ, upper case none. The rest (№, ™, ℃ and
