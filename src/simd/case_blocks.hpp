@@ -258,7 +258,7 @@ template <class V, class Case>
         two_byte_ends;
     changes |= offset_nonzero >> 1U;
     if (offset_nonzero == 0) {
-        // No two-byte character changes, as in most blocks of lower case prose: nothing to encode.
+        // No two-byte character changes (capitals in upper case, say): nothing to encode.
         return {mapped, usable, changes};
     }
 
