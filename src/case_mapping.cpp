@@ -402,19 +402,49 @@ const char* first_change(std::string_view text) noexcept {
     return unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, vectors);
 }
 
-// A short text: the bytes before its first change as they are, the rest mapped into `room`.
+// A short text, in which nothing before `from` changes: the bytes before its first change as they
+// are, the rest mapped into `room`.
 template <class Case>
-[[gnu::flatten]] std::string_view map_short(std::string_view text, short_text_room& room) noexcept {
+[[gnu::flatten, gnu::noinline]] std::string_view map_short_from(std::string_view text,
+                                                                const char* from,
+                                                                short_text_room& room) noexcept {
     const char* const end = text.data() + text.size();
     portable_only none;
-    const char* const change =
-        unchanged_run<Case, malformed_bytes::kept>(text.data(), end, end, none);
+    const char* const change = unchanged_run<Case, malformed_bytes::kept>(from, end, end, none);
     if (change == end) {
         return text;
     }
     char* written = copy_run(text.data(), change, end, room.data());
     map_each<Case>(change, end, end, written);
     return {room.data(), static_cast<std::size_t>(written - room.data())};
+}
+
+// A short text that starts with CJK, kana or Hangul: the chosen set finds the first byte that
+// could belong to a change a block at a time, and a text with none is answered before the portable
+// scan sets up.
+template <class Case>
+[[gnu::noinline]] std::string_view map_short_caseless(std::string_view text,
+                                                      short_text_room& room) noexcept {
+    const char* from = text.data();
+    if (const simd::kernels* const set = simd::chosen(); set != nullptr) {
+        const simd::case_kernel& kernel = std::is_same_v<Case, upper_case> ? set->upper : set->lower;
+        from = kernel.first_to_look_at(from, text.data() + text.size());
+        if (from == text.data() + text.size()) {
+            return text;
+        }
+    }
+    return map_short_from<Case>(text, from, room);
+}
+
+template <class Case>
+std::string_view map_short(std::string_view text, short_text_room& room) noexcept {
+    // The cheapest test first, which text of most other scripts fails: a lead below E3.
+    if (!text.empty() && static_cast<unsigned char>(text.front()) >= 0xE3U &&
+        caseless_three_byte_lead(static_cast<unsigned char>(text.front())) &&
+        text.size() >= simd::smallest_block) {
+        return map_short_caseless<Case>(text, room);
+    }
+    return map_short_from<Case>(text, text.data(), room);
 }
 
 // The bytes before the first change as they are, every character from it on mapped.

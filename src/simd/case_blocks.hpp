@@ -4,6 +4,7 @@
 // the portable code goes on from there.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <utility>
@@ -577,6 +578,28 @@ stop map(const char* at, const char* limit, const char* end, char*& out) noexcep
     }
     out = written;
     return {at, false};
+}
+
+// The first byte that could belong to a change, a block at a time. The last block ends at `end`
+// and may overlap the one before, which held none: a text of 16 to 32 bytes takes two.
+template <vector_set V, class Case>
+const char* first_to_look_at(const char* at, const char* const end) noexcept {
+    const auto looked_at = [](const char* block) {
+        const typename V::vector bytes = V::load(block);
+        const typename V::vector letters =
+            V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
+        const typename V::vector leads =
+            V::bit_andnot(caseless_lead_bytes<V>(bytes), V::in_range_u8(bytes, 0xC0, 0xFF));
+        return V::high_bits(V::bit_or(letters, leads));
+    };
+    for (; end - at > static_cast<std::ptrdiff_t>(V::width); at += V::width) {
+        if (const mask_of<V> found = looked_at(at); found != 0) {
+            return at + std::countr_zero(found);
+        }
+    }
+    const char* const last = end - V::width;
+    const mask_of<V> found = looked_at(last);
+    return found == 0 ? end : last + std::countr_zero(found);
 }
 
 }  // namespace text_case::detail::simd

@@ -12,13 +12,27 @@
 
 namespace text_case::detail::simd {
 
-// The whole set of kernels for one instruction set.
+// The scans of a short text for its first change, in blocks of 16 bytes.
+struct short_scans {
+    const char* (*upper)(const char* at, const char* end) noexcept;
+    const char* (*lower)(const char* at, const char* end) noexcept;
+};
+
 template <vector_set V>
-constexpr kernels kernel_set(std::string_view name) {
+constexpr short_scans short_scans_of() {
+    static_assert(V::width == smallest_block);
+    return {first_to_look_at<V, upper_case>, first_to_look_at<V, lower_case>};
+}
+
+// The whole set of kernels for one instruction set. A short text is scanned in 16-byte blocks:
+// those of the set's own vectors, or for a wider set those of a narrower one of the same
+// processor, whose few constants cost less to set up.
+template <vector_set V>
+constexpr kernels kernel_set(std::string_view name, short_scans scans = short_scans_of<V>()) {
     return {name,
             V::width,
-            {skip_unchanged<V, upper_case>, map<V, upper_case>},
-            {skip_unchanged<V, lower_case>, map<V, lower_case>},
+            {skip_unchanged<V, upper_case>, map<V, upper_case>, scans.upper},
+            {skip_unchanged<V, lower_case>, map<V, lower_case>, scans.lower},
             {title_ascii<V>, title_words<V>, narrow_ascii<V>, encode_words<V>, title_copied<V>}};
 }
 

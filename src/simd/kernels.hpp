@@ -28,6 +28,11 @@ struct case_kernel {
     // Maps whole characters from `at` into `out` (which has room for a block more than it is
     // given) up to `limit` or earlier; returns where it stopped and advances `out` alike.
     stop (*map)(const char* at, const char* limit, const char* end, char*& out) noexcept;
+    // Where the first byte stands in [at, end), a block at least, that could belong to a change
+    // (an ASCII letter the mapping changes, or a lead other than the caseless ones), or `end`.
+    // What lies before it is unchanged where malformed bytes are kept as they are: the scan of a
+    // short text for its first change passes CJK, kana and Hangul so, in 16-byte blocks.
+    const char* (*first_to_look_at)(const char* at, const char* end) noexcept;
 };
 
 // Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII and

@@ -21,6 +21,7 @@
 #include "../kernel_set.hpp"
 #include "../kernels.hpp"
 #include "avx2_vector.hpp"
+#include "short_scans.hpp"
 
 namespace text_case::detail::simd {
 namespace {
@@ -436,8 +437,8 @@ extern const kernels avx512_kernels;
 constinit const kernels avx512_kernels{
     "avx512",
     avx2::width,
-    {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>},
-    {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>},
+    {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>, sse2_short_scans.upper},
+    {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>, sse2_short_scans.lower},
     {title_ascii_avx512, title_words_avx512, narrow_ascii_avx512, encode_words_avx512,
      title_copied<avx2>}};
 

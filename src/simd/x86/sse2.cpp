@@ -5,6 +5,7 @@
 
 #include "../kernel_set.hpp"
 #include "../kernels.hpp"
+#include "short_scans.hpp"
 
 namespace text_case::detail::simd {
 namespace {
@@ -79,7 +80,14 @@ static_assert(vector_set<sse2> && !shuffling_vector_set<sse2>);  // SSE2 has no 
 
 }  // namespace
 
+const char* first_to_look_at_in_upper_case(const char* at, const char* end) noexcept {
+    return first_to_look_at<sse2, upper_case>(at, end);
+}
+const char* first_to_look_at_in_lower_case(const char* at, const char* end) noexcept {
+    return first_to_look_at<sse2, lower_case>(at, end);
+}
+
 extern const kernels sse2_kernels;
-constinit const kernels sse2_kernels = kernel_set<sse2>("sse2");
+constinit const kernels sse2_kernels = kernel_set<sse2>("sse2", sse2_short_scans);
 
 }  // namespace text_case::detail::simd
