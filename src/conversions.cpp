@@ -1,5 +1,6 @@
 // The public ways into the engines: whole texts, texts in pieces, char and char8_t.
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,7 +60,11 @@ bool lies_in(std::string_view text, const String& out) noexcept {
 }
 
 template <class String>
-void convert_into(conversion kind, std::string_view text, String& out) {
+void convert_into(conversion kind, std::string_view text, String& out);
+
+// Any text, through a sink; apart from the short path, which needs no sink and so no frame for it.
+template <class String>
+[[gnu::noinline]] void convert_through_sink(conversion kind, std::string_view text, String& out) {
     if (lies_in(text, out)) {
         // The text lives in `out` itself, which is about to be overwritten.
         String result;
@@ -67,20 +72,30 @@ void convert_into(conversion kind, std::string_view text, String& out) {
         out.swap(result);
         return;
     }
+    out.clear();
+    detail::sink sink(out, text);
+    convert_whole(kind, text, sink);
+}
+
+template <class String>
+void convert_into(conversion kind, std::string_view text, String& out) {
     if (text.size() <= detail::short_text &&
-        (kind == conversion::upper_case || kind == conversion::lower_case)) {
+        (kind == conversion::upper_case || kind == conversion::lower_case) &&
+        !lies_in(text, out)) {
         // Most texts are names, words and fields: one step, and one copy into `out`.
         detail::short_text_room room;
         const std::string_view mapped = kind == conversion::upper_case
                                             ? detail::upper_case_short(text, room)
                                             : detail::lower_case_short(text, room);
-        out.assign(reinterpret_cast<const typename String::value_type*>(mapped.data()),
-                   mapped.size());
+        // Neither text can lie in `out`, so its room is written directly, without the checks
+        // for overlap that an assignment makes.
+        out.resize(mapped.size());
+        if (!mapped.empty()) {
+            std::memcpy(out.data(), mapped.data(), mapped.size());
+        }
         return;
     }
-    out.clear();
-    detail::sink sink(out, text);
-    convert_whole(kind, text, sink);
+    convert_through_sink(kind, text, out);
 }
 
 template <class String>
