@@ -79,7 +79,8 @@ template <class String>
 
 template <class String>
 void convert_into(conversion kind, std::string_view text, String& out) {
-    if (text.size() <= detail::short_text &&
+    // An empty text takes the other path, so that neither text below can be empty (or null).
+    if (text.size() - 1 < detail::short_text &&
         (kind == conversion::upper_case || kind == conversion::lower_case) &&
         !lies_in(text, out)) {
         // Most texts are names, words and fields: one step, and one copy into `out`.
@@ -90,9 +91,7 @@ void convert_into(conversion kind, std::string_view text, String& out) {
         // Neither text can lie in `out`, so its room is written directly, without the checks
         // for overlap that an assignment makes.
         out.resize(mapped.size());
-        if (!mapped.empty()) {
-            std::memcpy(out.data(), mapped.data(), mapped.size());
-        }
+        std::memcpy(out.data(), mapped.data(), mapped.size());
         return;
     }
     convert_through_sink(kind, text, out);
