@@ -427,7 +427,8 @@ template <class Case>
                                                       short_text_room& room) noexcept {
     const char* from = text.data();
     if (const simd::kernels* const set = simd::chosen(); set != nullptr) {
-        const simd::case_kernel& kernel = std::is_same_v<Case, upper_case> ? set->upper : set->lower;
+        const simd::case_kernel& kernel =
+            std::is_same_v<Case, upper_case> ? set->upper : set->lower;
         from = kernel.first_to_look_at(from, text.data() + text.size());
         if (from == text.data() + text.size()) {
             return text;

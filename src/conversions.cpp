@@ -81,8 +81,7 @@ template <class String>
 void convert_into(conversion kind, std::string_view text, String& out) {
     // An empty text takes the other path, so that neither text below can be empty (or null).
     if (text.size() - 1 < detail::short_text &&
-        (kind == conversion::upper_case || kind == conversion::lower_case) &&
-        !lies_in(text, out)) {
+        (kind == conversion::upper_case || kind == conversion::lower_case) && !lies_in(text, out)) {
         // Most texts are names, words and fields: one step, and one copy into `out`.
         detail::short_text_room room;
         const std::string_view mapped = kind == conversion::upper_case
