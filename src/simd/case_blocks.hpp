@@ -446,28 +446,45 @@ struct run_end {
     char* written;
 };
 
-// Reads blocks of ASCII and three-byte characters of the caseless leads one after another. A
-// character may straddle two blocks: the continuation bytes its lead expects are carried into the
-// next one, so that text of East Asia goes on without a stop at every block boundary.
+// Reads blocks of ASCII and three-byte characters of the caseless leads one after another, one or
+// two at a time. A character may straddle two blocks: the continuation bytes its lead expects are
+// carried into the next, so that text of East Asia goes on without a stop at every block boundary.
 template <class V>
 class caseless_blocks {
 public:
-    // Whether the block holds nothing but ASCII and characters of those leads, the first perhaps
-    // begun in the block before; if so, `take` goes on to the next.
-    [[nodiscard]] bool holds_only_those(typename V::vector bytes) noexcept {
+    // Which of a block's bytes are leads of those, continuation bytes, and neither nor ASCII.
+    struct marks {
+        std::uint64_t leads;
+        std::uint64_t continuations;
+        std::uint64_t others;
+    };
+
+    [[nodiscard]] static marks marks_of(typename V::vector bytes) noexcept {
         const typename V::vector is_lead = caseless_lead_bytes<V>(bytes);
         const typename V::vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
-        const std::uint64_t leads = V::high_bits(is_lead);
-        const std::uint64_t continuations = V::high_bits(is_continuation);
-        // Bytes that are neither ASCII nor one of those, and continuation bytes out of place.
-        const std::uint64_t others =
-            V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes));
-        expected_ = leads << 1U | leads << 2U | carried_;
-        return (others | (continuations ^ (expected_ & all))) == 0;
+        return {V::high_bits(is_lead), V::high_bits(is_continuation),
+                V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes))};
     }
 
-    // The block just read is taken: what it carries goes into the next.
-    void take() noexcept { carried_ = expected_ >> V::width; }
+    // Two blocks read as one, the second's marks above the first's.
+    [[nodiscard]] static marks joined(const marks& first, const marks& second) noexcept {
+        return {first.leads | second.leads << V::width,
+                first.continuations | second.continuations << V::width,
+                first.others | second.others << V::width};
+    }
+
+    // Whether `count` bytes (a block or two) so marked hold nothing but ASCII and characters of
+    // those leads, the first perhaps begun before them; if so, `take` goes on past them.
+    [[nodiscard]] bool hold_only_those(const marks& read, unsigned count) noexcept {
+        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        const std::uint64_t expected = read.leads << 1U | read.leads << 2U | carried_;
+        // A lead in the last byte expects both of the next two; one in the byte before, the first.
+        next_ = (read.leads >> (count - 1) & 1U) * 0b11U | (read.leads >> (count - 2) & 1U);
+        return (read.others | (read.continuations ^ (expected & all))) == 0;
+    }
+
+    // The bytes just read are taken: what they carry goes into the next.
+    void take() noexcept { carried_ = next_; }
 
     // How far back from the end of the blocks taken the character they cut starts: 0b11 is
     // carried after a lead in the last byte, 0b01 after one in the byte before it.
@@ -476,24 +493,47 @@ public:
     }
 
 private:
-    static constexpr std::uint64_t all = first_bytes<V>(V::width);
     std::uint64_t carried_ = 0;
-    std::uint64_t expected_ = 0;
+    std::uint64_t next_ = 0;
 };
 
-// Blocks of ASCII and three-byte characters of the caseless leads, taken whole, each for a few
-// instructions. With `write`, each block is stored at `written` with its ASCII letters mapped;
-// without, the run also stops before a block with an ASCII letter that changes. From where it
-// stops the blocks are read one at a time again. Apart from the loops, so that its constants stay
-// in registers.
+// Blocks of ASCII and three-byte characters of the caseless leads, taken whole, two at a time and
+// then one, each for a few instructions. With `write`, each block is stored at `written` with its
+// ASCII letters mapped; without, the run also stops before a block with an ASCII letter that
+// changes. From where it stops the blocks are read one at a time again. Apart from the loops, so
+// that its constants stay in registers.
 template <class V, class Case, bool write>
 [[gnu::noinline]] run_end caseless_run(const char* at, const char* limit, const char* end,
                                        char* written) noexcept {
-    caseless_blocks<V> blocks;
+    using blocks_read = caseless_blocks<V>;
+    blocks_read blocks;
+    // Two blocks share one test of their characters' bounds, and one turn of the loop.
+    if constexpr (2 * V::width <= 64) {
+        while (block_left<V>(at + V::width, limit, end)) {
+            const typename V::vector first = V::load(at);
+            const typename V::vector second = V::load(at + V::width);
+            const ascii_letters_mapped<V> first_ascii = map_ascii_letters<V, Case>(first);
+            const ascii_letters_mapped<V> second_ascii = map_ascii_letters<V, Case>(second);
+            const typename blocks_read::marks read =
+                blocks_read::joined(blocks_read::marks_of(first), blocks_read::marks_of(second));
+            if (!blocks.hold_only_those(read, 2 * V::width) ||
+                (!write && (first_ascii.changes | second_ascii.changes) != 0)) {
+                break;
+            }
+            if constexpr (write) {
+                V::store(written, first_ascii.bytes);
+                V::store(written + V::width, second_ascii.bytes);
+                written += 2 * V::width;
+            }
+            blocks.take();
+            at += 2 * V::width;
+        }
+    }
     while (block_left<V>(at, limit, end)) {
         const typename V::vector bytes = V::load(at);
         const ascii_letters_mapped<V> ascii = map_ascii_letters<V, Case>(bytes);
-        if (!blocks.holds_only_those(bytes) || (!write && ascii.changes != 0)) {
+        if (!blocks.hold_only_those(blocks_read::marks_of(bytes), V::width) ||
+            (!write && ascii.changes != 0)) {
             break;
         }
         if constexpr (write) {

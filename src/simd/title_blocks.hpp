@@ -140,7 +140,7 @@ const char* title_copied(const char* at, const char* limit, const char* end) noe
         // Letters of either case: with bit 0x20 set, the lower-case ones.
         const bool letters =
             V::high_bits(V::in_range_u8(V::bit_or(bytes, V::splat8(0x20)), 'a', 'z')) != 0;
-        if (letters || !blocks.holds_only_those(bytes)) {
+        if (letters || !blocks.hold_only_those(caseless_blocks<V>::marks_of(bytes), V::width)) {
             break;
         }
         blocks.take();
