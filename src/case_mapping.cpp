@@ -439,10 +439,9 @@ template <class Case>
 
 template <class Case>
 std::string_view map_short(std::string_view text, short_text_room& room) noexcept {
-    // The cheapest test first, which text of most other scripts fails: a lead below E3.
-    if (!text.empty() && static_cast<unsigned char>(text.front()) >= 0xE3U &&
-        caseless_three_byte_lead(static_cast<unsigned char>(text.front())) &&
-        text.size() >= simd::smallest_block) {
+    // Before the test of the lead, one that text of most other scripts fails: a byte below E3.
+    if (text.size() >= simd::smallest_block && static_cast<unsigned char>(text.front()) >= 0xE3U &&
+        caseless_three_byte_lead(static_cast<unsigned char>(text.front()))) {
         return map_short_caseless<Case>(text, room);
     }
     return map_short_from<Case>(text, text.data(), room);

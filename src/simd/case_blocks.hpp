@@ -152,11 +152,17 @@ struct ascii_letters_mapped {
     mask_of<V> changes;
 };
 
+// 0xFF in each byte that is an ASCII letter the mapping changes.
+template <class V, class Case>
+[[gnu::always_inline]] inline typename V::vector changing_ascii_letters(
+    typename V::vector bytes) noexcept {
+    return V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
+}
+
 template <class V, class Case>
 [[gnu::always_inline]] inline ascii_letters_mapped<V> map_ascii_letters(
     typename V::vector bytes) noexcept {
-    const typename V::vector changing =
-        V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
+    const typename V::vector changing = changing_ascii_letters<V, Case>(bytes);
     return {V::bit_xor(bytes, V::bit_and(changing, V::splat8(0x20))), V::high_bits(changing)};
 }
 
@@ -626,8 +632,7 @@ template <vector_set V, class Case>
 const char* first_to_look_at(const char* at, const char* const end) noexcept {
     const auto looked_at = [](const char* block) {
         const typename V::vector bytes = V::load(block);
-        const typename V::vector letters =
-            V::in_range_u8(bytes, Case::first_changing_ascii, Case::last_changing_ascii);
+        const typename V::vector letters = changing_ascii_letters<V, Case>(bytes);
         const typename V::vector leads =
             V::bit_andnot(caseless_lead_bytes<V>(bytes), V::in_range_u8(bytes, 0xC0, 0xFF));
         return V::high_bits(V::bit_or(letters, leads));
