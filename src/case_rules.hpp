@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "ascii_words.hpp"
@@ -159,6 +160,42 @@ constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
 inline bool copied_last_three_bytes(const char* at, const copied_three_byte_table& table) noexcept {
     const auto byte = [at](unsigned i) { return std::uint32_t{static_cast<unsigned char>(at[i])}; };
     return copied_three_byte(byte(0) | byte(1) << 8U | byte(2) << 16U, table);
+}
+
+// Whether the bytes of `word` (the lead lowest) start a three-byte character that title case lists
+// in a run with ASCII: one of the caseless leads, or of U+2000 to U+20BF (E2 80 to E2 82:
+// dashes, quotation marks, the ellipsis, currency signs), none of which changes case.
+[[gnu::always_inline]] inline bool plain_three_byte(std::uint32_t word) noexcept {
+    return utf8::three_byte_sequence(word) &&
+           ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
+            ((word & 0xFFU) == 0xE2U && (word >> 8U & 0xFFU) <= 0x82U));
+}
+
+// The same for a character of [at, end), the last of a text included.
+inline bool plain_three_byte_within(const char* at, const char* end) noexcept {
+    const std::ptrdiff_t left = end - at;
+    if (left >= 4) {
+        return plain_three_byte(ascii_words::load<std::uint32_t>(at));
+    }
+    const auto byte = [at](unsigned i) { return std::uint32_t{static_cast<unsigned char>(at[i])}; };
+    return left == 3 && plain_three_byte(byte(0) | byte(1) << 8U | byte(2) << 16U);
+}
+
+// Whether the bytes of a plain three-byte character separate words: the spaces U+2000 to U+200A,
+// the hyphens U+2010 and U+2011, U+2028, U+2029, U+202F and U+205F (E2 80, E2 81), the
+// ideographic space U+3000 and the katakana middle dot U+30FB (E3 80, E3 83); no other. A bit
+// for each third byte under each of those leads and second bytes.
+constexpr bool plain_separator(unsigned lead, unsigned second, unsigned third) noexcept {
+    constexpr std::uint64_t general_punctuation =
+        0x7FFU | 1ULL << 0x10U | 1ULL << 0x11U | 1ULL << 0x28U | 1ULL << 0x29U | 1ULL << 0x2FU;
+    const std::uint64_t thirds = lead == 0xE2U   ? second == 0x80U   ? general_punctuation
+                                                   : second == 0x81U ? 1ULL << 0x1FU
+                                                                     : 0
+                                 : lead == 0xE3U ? second == 0x80U   ? 1ULL
+                                                   : second == 0x83U ? 1ULL << 0x3BU
+                                                                     : 0
+                                                 : 0;
+    return (thirds >> (third & 0x3FU) & 1U) != 0;
 }
 
 // A bit for every pair of bytes, the first one high, that is a well-formed two-byte character the

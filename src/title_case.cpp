@@ -33,16 +33,20 @@ static_assert(utf8::encoded_length(utf8::replacement_character) <= title_case_gr
 // One block of converted characters; a block may run a few characters past the slice it reads.
 using character_list = std::array<char32_t, slice_size + slice_overrun>;
 
-// A run of three-byte characters that title case leaves as they are (CJK, kana, Hangul, most
-// punctuation) is not decoded: it takes two entries of the list, this mark with the run's length
-// in bytes, then where it starts in the slice, and is copied whole when the list is encoded. A run
-// of whole words of ASCII is listed alike, with its own mark, and whether it starts a word beside
-// where it starts; it is title-cased as it is copied. No character is as large as a mark.
+// A run of three-byte characters that title case leaves as they are (Georgian, the scripts of
+// India, most symbols) is not decoded: it takes two entries of the list, this mark with the run's
+// length in bytes, then where it starts in the slice, and is copied whole when the list is
+// encoded. A run of whole words of ASCII is listed alike, with its own mark, and whether it starts
+// a word beside where it starts; it is title-cased as it is copied. So is a plain run: ASCII
+// with three-byte characters that no mapping changes and whose bytes show it (CJK, kana, Hangul,
+// dashes, quotation marks), as in typographic prose and the text of East Asia. No character is as
+// large as a mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
 inline constexpr char32_t ascii_run = 0xC000'0000U;
-inline constexpr char32_t run_kind = ascii_run & ~copied_run;
+inline constexpr char32_t plain_run = 0xA000'0000U;
+inline constexpr char32_t run_kind = 0x6000'0000U;
 inline constexpr char32_t run_starts_word = 0x8000'0000U;
-static_assert(slice_size + slice_overrun < run_kind);
+static_assert(slice_size + slice_overrun <= (~copied_run & ~run_kind));
 
 // Title case of a word of ASCII: a byte starts a word when the byte before it is a separator
 // (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on the
@@ -73,17 +77,42 @@ std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) n
     return ascii;
 }
 
-// Title case of a run of ASCII listed whole, `length` bytes from `from`, a multiple of eight,
-// into `out`: whole blocks by the vectors, the rest a word at a time. Returns the end of what it
-// wrote.
-char* title_case_ascii_run(const char* from, std::size_t length, bool upper, char* out,
-                           const simd::kernels* kernels) noexcept {
-    std::size_t done = kernels != nullptr && length >= kernels->block
-                           ? kernels->title.ascii(from, length, upper, out)
-                           : 0;
-    for (; done < length; done += ascii_words::width) {
-        ascii_words::store(
-            title_case_word(ascii_words::load(from + done), ascii_words::width, upper), out + done);
+// Whether the character that ends just before `at`, of a run listed whole, separates words.
+bool separates_before(const char* at) noexcept {
+    const auto last = static_cast<unsigned char>(at[-1]);
+    return last < 0x80U ? unicode::ascii_separator(last)
+                        : unicode::is_word_separator(utf8::three_byte_character_at(at - 3));
+}
+
+// Title case of a run listed whole, `length` bytes from `from`, into `out`: whole blocks by the
+// vectors, the rest a word of ASCII or a character at a time. A run of ASCII has only ASCII; a
+// plain one may have plain three-byte characters too. Returns the end of what it wrote.
+char* title_case_run(const char* from, std::size_t length, bool plain, bool upper, char* out,
+                     const simd::kernels* kernels) noexcept {
+    std::size_t done = 0;
+    if (kernels != nullptr && length >= kernels->block) {
+        done = plain ? kernels->title.plain(from, length, upper, out)
+                     : kernels->title.ascii(from, length, upper, out);
+    }
+    while (done < length) {
+        const auto byte = static_cast<unsigned char>(from[done]);
+        if (byte >= 0x80U) {
+            std::memcpy(out + done, from + done, 3);
+            upper = plain_separator(byte, static_cast<unsigned char>(from[done + 1]),
+                                    static_cast<unsigned char>(from[done + 2]));
+            done += 3;
+        } else if (length - done >= ascii_words::width &&
+                   (ascii_words::load(from + done) & ascii_words::high_bits) == 0) {
+            ascii_words::store(
+                title_case_word(ascii_words::load(from + done), ascii_words::width, upper),
+                out + done);
+            done += ascii_words::width;
+        } else {
+            out[done] =
+                static_cast<char>(upper ? unicode::ascii_upper(byte) : unicode::ascii_lower(byte));
+            upper = unicode::ascii_separator(byte);
+            ++done;
+        }
     }
     return out + length;
 }
@@ -100,6 +129,33 @@ const char* ascii_words_end(const char* at, const char* limit, const char* end) 
     }
     while (at < limit && end - at >= word && (load(at) & high_bits) == 0) {
         at += word;
+    }
+    return at;
+}
+
+// The end of the plain run that goes on at `at`, looking no further than `limit` (reading up to
+// `end`): whole blocks by the vectors where they serve, words of ASCII, lone ASCII bytes and
+// plain three-byte characters. The vectors are asked under the back-off's rule.
+const char* plain_run_end(const char* at, const char* limit, const char* end,
+                          const simd::title_kernel* vectors, std::ptrdiff_t block,
+                          back_off& asks) noexcept {
+    while (at < limit) {
+        if (vectors != nullptr && end - at > block && asks.may_ask(at)) {
+            if (const char* const taken = vectors->plain_end(at, limit, end); taken != at) {
+                asks.served();
+                at = taken;
+                continue;
+            }
+            asks.blocked(at);
+        }
+        if (static_cast<unsigned char>(*at) < 0x80U) {
+            const char* const words = ascii_words_end(at, limit, end);
+            at = words != at ? words : at + 1;
+        } else if (plain_three_byte_within(at, end)) {
+            at += 3;
+        } else {
+            break;
+        }
     }
     return at;
 }
@@ -130,7 +186,15 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     std::size_t count = 0;
     // A block of words is cheap to try and serves most alphabets: it is asked again soon.
     back_off words(64, 64);
-    back_off copies;
+    back_off plains;
+    // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
+    // its last character.
+    const auto list_run = [&](char32_t kind, const char* run_start) {
+        chars[count++] = kind | static_cast<char32_t>(at - run_start);
+        chars[count++] =
+            static_cast<char32_t>(run_start - slice_start) | (upper ? run_starts_word : 0);
+        upper = separates_before(at);
+    };
     while (at < limit) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
@@ -142,13 +206,16 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 const std::uint64_t word = ascii_words::load(at);
                 if ((word & ascii_words::high_bits) == 0) {
                     // Whole words of ASCII, listed as one run and title-cased when the list is
-                    // encoded: the byte after the run starts a word if its last byte separates.
+                    // encoded; where punctuation or CJK follows, a plain run.
                     const char* const run_start = at;
                     at = ascii_words_end(at + ascii_words::width, limit, end);
-                    chars[count++] = ascii_run | static_cast<char32_t>(at - run_start);
-                    chars[count++] = static_cast<char32_t>(run_start - slice_start) |
-                                     (upper ? run_starts_word : 0);
-                    upper = unicode::ascii_separator(static_cast<unsigned char>(at[-1]));
+                    if (at < limit && (static_cast<unsigned char>(*at) < 0x80U ||
+                                       plain_three_byte_within(at, end))) {
+                        at = plain_run_end(at, limit, end, vectors, block, plains);
+                        list_run(plain_run, run_start);
+                    } else {
+                        list_run(ascii_run, run_start);
+                    }
                     continue;
                 }
                 const std::size_t ascii = title_case_ascii(word, upper, chars.data() + count);
@@ -184,36 +251,20 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 upper = upper_case::two_byte.separates(c);
                 at += 2;
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
+        } else if (plain_three_byte_within(at, end)) {
+            const char* const run_start = at;
+            at = plain_run_end(at + 3, limit, end, vectors, block, plains);
+            list_run(plain_run, run_start);
         } else if (end - at >= 4 && copied_three_byte_at(at, copied_in_title_case)) {
-            // A run that title case leaves alone, copied when the list is encoded: whole blocks
-            // of it, where the vectors serve them, may hold ASCII other than letters as well.
-            // Only its last character's word state counts: none of them changes case.
+            // A run that title case leaves alone, copied when the list is encoded. Only its last
+            // character's word state counts: none of them changes case.
             const char* const run_start = at;
             const char* const quads_end = end - 3;
             do {
-                if (vectors != nullptr && end - at >= block &&
-                    caseless_three_byte_lead(static_cast<unsigned char>(*at)) &&
-                    copies.may_ask(at)) {
-                    if (const char* const taken = vectors->copied(at, limit, end); taken != at) {
-                        copies.served();
-                        at = taken;
-                        if (at >= limit || at >= quads_end ||
-                            !copied_three_byte_at(at, copied_in_title_case)) {
-                            break;
-                        }
-                    } else {
-                        copies.blocked(at);
-                    }
-                }
                 at += 3;
             } while (at < limit && at < quads_end &&
                      copied_three_byte_at(at, copied_in_title_case));
-            chars[count++] = copied_run | static_cast<char32_t>(at - run_start);
-            chars[count++] = static_cast<char32_t>(run_start - slice_start);
-            const auto last = static_cast<unsigned char>(at[-1]);
-            upper = last < 0x80U
-                        ? unicode::ascii_separator(last)
-                        : unicode::is_word_separator(utf8::three_byte_character_at(at - 3));
+            list_run(copied_run, run_start);
         } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
             // A run of three-byte characters that may change: Greek with accents, say.
             do {
@@ -308,11 +359,12 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
             if (c >= copied_run) {
                 const char32_t place = chars[i + 1];
                 const char* const from = slice + (place & ~run_starts_word);
-                const std::size_t length = c & ~ascii_run;
-                out = (c & run_kind) != 0
-                          ? title_case_ascii_run(from, length, (place & run_starts_word) != 0, out,
-                                                 kernels)
-                          : copy_run(from, from + length, slice_end, out);
+                const std::size_t length = c & ~(copied_run | run_kind);
+                const char32_t kind = c & (copied_run | run_kind);
+                out = kind == copied_run
+                          ? copy_run(from, from + length, slice_end, out)
+                          : title_case_run(from, length, kind == plain_run,
+                                           (place & run_starts_word) != 0, out, kernels);
                 i += 2;
                 continue;
             }

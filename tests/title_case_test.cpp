@@ -4,10 +4,13 @@
 #include <string>
 #include <string_view>
 
+#include "case_rules.hpp"
 #include "kernel_sets.hpp"
 #include "reference.hpp"
 #include "sink.hpp"
 #include "text_case.hpp"
+#include "unicode.hpp"
+#include "utf8.hpp"
 
 namespace {
 
@@ -150,4 +153,62 @@ TEST(TitleCase, RunsOfAsciiTakeTheWordStateInAndOut) {
             }
         }
     }
+}
+
+// ASCII with punctuation and CJK goes as one run too, title-cased as it is copied: of its
+// three-byte characters, the spaces, hyphens and separators among the punctuation and the
+// ideographic space and katakana middle dot start the next word; dashes, quotation marks, the
+// ellipsis, the euro sign, the zero-width space and CJK do not. Letterlike symbols that change
+// case, a separator outside the run's kinds and Cyrillic of a three-byte lead end the run. Each
+// stands at every offset of
+// the vector blocks, with its three bytes cut by a block's end and the run going on for several
+// blocks after it, behind characters of every kind, on every kernel set.
+TEST(TitleCase, PlainRunsFindTheirSeparatorsAtEveryOffset) {
+    const std::array<std::string_view, 22> middles{
+        "\u2000", "\u200A", "\u2010", "\u2011", "\u2028", "\u2029", "\u202F", "\u205F",
+        "\u3000", "\u30FB", "\u2012", "\u2014", "\u201C", "\u2026", "\u20AC", "\u200B",
+        "\u3001", "漢",     "\u2126", "\u2132", "\u2E17", "\uA640"};
+    const std::array<std::string_view, 4> before{"", "é", "\xFF", "ǅ"};
+    const std::string words = "the QUICK brown-fox\tJUMPS over a lazy dog; ";
+    for (const std::string_view lead : before) {
+        for (const std::string_view middle : middles) {
+            for (std::size_t offset = 0; offset < 70; ++offset) {
+                std::string text(lead);
+                while (text.size() < lead.size() + offset) {
+                    text += words;
+                }
+                text.resize(lead.size() + offset);
+                text += middle;
+                text += "wORD “it’s” — 東京の朝\u3000fOX ";
+                text += std::string(text_case::detail::short_text, 'q');
+                text += middle;
+                const std::string expected = reference::converted(text, reference::mode::title);
+                kernel_sets::on_each([&](std::string_view) {
+                    EXPECT_EQ(text_case::НачатьСПрописной(text), expected) << text;
+                });
+            }
+        }
+    }
+}
+
+// A plain run's three-byte characters are told by their bytes, and so are the separators among
+// them: every character the bytes call plain is one that no mapping changes, and the bytes call
+// it a separator exactly where the data does. They are U+2000 to U+20BF and the caseless blocks.
+TEST(TitleCase, PlainCharactersAreCaselessAndTheirBytesTellTheSeparators) {
+    using namespace text_case;
+    std::size_t plain = 0;
+    for (char32_t c = 0x800; c < 0x10000; ++c) {
+        std::array<char, 4> bytes{};
+        utf8::encode(c, bytes.data());
+        const auto byte = [&bytes](std::size_t i) { return static_cast<unsigned char>(bytes[i]); };
+        if (!detail::plain_three_byte(byte(0) | byte(1) << 8U | byte(2) << 16U)) {
+            continue;
+        }
+        ++plain;
+        EXPECT_TRUE(unicode::simple_upper(c) == c && unicode::simple_lower(c) == c)
+            << std::hex << static_cast<unsigned>(c);
+        EXPECT_EQ(detail::plain_separator(byte(0), byte(1), byte(2)), unicode::is_word_separator(c))
+            << std::hex << static_cast<unsigned>(c);
+    }
+    EXPECT_EQ(plain, 0xC0U + 0x7000U + 0x2000U + 0x1000U);
 }

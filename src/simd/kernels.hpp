@@ -35,8 +35,8 @@ struct case_kernel {
     const char* (*first_to_look_at)(const char* at, const char* end) noexcept;
 };
 
-// Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII and
-// its blocks of ASCII and two-byte characters.
+// Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII (with
+// punctuation and CJK) and its blocks of ASCII and two-byte characters.
 struct title_kernel {
     // Title-cases whole blocks of the run of ASCII of `length` bytes at `from`, which the list
     // holds as one entry, into `out`, carrying `upper`; returns how many bytes it wrote.
@@ -51,11 +51,14 @@ struct title_kernel {
     // which has room for 32 bytes more; returns how many (none where the instruction set cannot
     // shuffle bytes).
     std::size_t (*encode_words)(const char32_t* chars, std::size_t count, char*& out) noexcept;
-    // The end of the run from `at` of whole blocks of three-byte characters of the caseless leads
-    // and ASCII other than letters, which title case leaves as they are whatever the word state;
-    // it looks no further than `limit` (reading whole blocks up to `end`) and returns the start
-    // of the character it stopped in.
-    const char* (*copied)(const char* at, const char* limit, const char* end) noexcept;
+    // The end of whole blocks from `at` of ASCII and of the three-byte characters that no
+    // mapping changes and that the list holds in runs with ASCII (the caseless leads, and U+2000
+    // to U+20BF); it looks no further than `limit` (reading whole blocks and a byte more up to
+    // `end`) and returns the start of the character it stopped in.
+    const char* (*plain_end)(const char* at, const char* limit, const char* end) noexcept;
+    // Title-cases whole blocks of such a run of `length` bytes at `from` into `out`, carrying
+    // `upper`; returns how many bytes it wrote, whole characters.
+    std::size_t (*plain)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
 };
 
 // No set reads fewer bytes at once than this.

@@ -3,10 +3,12 @@
 // back, a block of ASCII or eight characters of one and two bytes at a time.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
 #include "../case_rules.hpp"
+#include "../unicode.hpp"
 #include "case_blocks.hpp"
 #include "tables.hpp"
 #include "vector.hpp"
@@ -130,23 +132,139 @@ std::size_t encode_words(const char32_t* chars, std::size_t count, char*& out) n
     return done;
 }
 
-// Blocks of three-byte characters of the caseless leads and ASCII other than letters: CJK and
-// kana prose with its digits, spaces and punctuation, which title case leaves as they are.
+// Title case lists a run of ASCII and plain three-byte characters as one entry: those of the
+// caseless leads (CJK, kana, Hangul) and of U+2000 to U+20BF (E2 80 to E2 82: dashes, quotation
+// marks, the ellipsis, currency signs), which no mapping changes. Such a run is title-cased as it
+// is copied, its ASCII letters by the word state that its separators leave.
+
+// The end of whole blocks from `at` that such a run can hold: it looks no further than `limit`,
+// reads a byte past each block, up to `end`, and returns the start of the character it stopped
+// in.
 template <class V>
-const char* title_copied(const char* at, const char* limit, const char* end) noexcept {
+const char* plain_blocks_end(const char* at, const char* limit, const char* end) noexcept {
+    using vector = typename V::vector;
     caseless_blocks<V> blocks;
-    while (block_left<V>(at, limit, end)) {
-        const typename V::vector bytes = V::load(at);
-        // Letters of either case: with bit 0x20 set, the lower-case ones.
-        const bool letters =
-            V::high_bits(V::in_range_u8(V::bit_or(bytes, V::splat8(0x20)), 'a', 'z')) != 0;
-        if (letters || !blocks.hold_only_those(caseless_blocks<V>::marks_of(bytes), V::width)) {
+    while (at < limit && end - at > static_cast<std::ptrdiff_t>(V::width)) {
+        const vector bytes = V::load(at);
+        // A lead E2 is plain only before a second byte 80 to 82, which the next load shows
+        // for the block's last byte too.
+        const vector punctuation = V::bit_and(V::equal8(bytes, V::splat8(0xE2)),
+                                              V::in_range_u8(V::load(at + 1), 0x80, 0x82));
+        const vector is_lead = V::bit_or(caseless_lead_bytes<V>(bytes), punctuation);
+        const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
+        const typename caseless_blocks<V>::marks read{
+            V::high_bits(is_lead), V::high_bits(is_continuation),
+            V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes))};
+        if (!blocks.hold_only_those(read, V::width)) {
             break;
         }
         blocks.take();
         at += V::width;
     }
     return at - blocks.cut();
+}
+
+// Whether the character of a plain run that ends just before `at` separates words.
+[[gnu::always_inline]] inline bool plain_separates_before(const char* at) noexcept {
+    const auto byte = [at](std::ptrdiff_t i) { return static_cast<unsigned char>(at[i]); };
+    return byte(-1) < 0x80U ? unicode::ascii_separator(byte(-1))
+                            : plain_separator(byte(-3), byte(-2), byte(-1));
+}
+
+// 0xFF at each byte of a block that is ASCII white space or hyphen-minus.
+template <class V>
+[[gnu::always_inline]] inline typename V::vector ascii_separators(
+    typename V::vector bytes) noexcept {
+    return V::bit_or(V::in_range_u8(bytes, '\t', '\r'),
+                     V::bit_or(V::equal8(bytes, V::splat8(' ')), V::equal8(bytes, V::splat8('-'))));
+}
+
+// 0xFF at the last byte of each three-byte separator that a plain run can hold: the spaces
+// U+2000 to U+200A, the hyphens U+2010 and U+2011, U+2028, U+2029, U+202F, U+205F, the
+// ideographic space U+3000 and the katakana middle dot U+30FB. Rare, and apart from the loop, so
+// that its many constants do not crowd the loop's out of registers.
+template <class V>
+[[gnu::noinline]] typename V::vector three_byte_separators(typename V::vector bytes) noexcept {
+    using vector = typename V::vector;
+    const auto is = [](vector v, int value) { return V::equal8(v, V::splat8(value)); };
+    const vector second = V::shift_in_byte(bytes);
+    const vector lead = V::shift_in_byte(second);
+    const vector general_punctuation = V::bit_and(is(lead, 0xE2), is(second, 0x80));
+    const vector in_general_punctuation =
+        V::bit_or(V::bit_or(V::in_range_u8(bytes, 0x80, 0x8A), V::in_range_u8(bytes, 0x90, 0x91)),
+                  V::bit_or(V::in_range_u8(bytes, 0xA8, 0xA9), is(bytes, 0xAF)));
+    const vector medium_space =
+        V::bit_and(V::bit_and(is(lead, 0xE2), is(second, 0x81)), is(bytes, 0x9F));
+    const vector cjk = is(lead, 0xE3);
+    const vector ideographic_space = V::bit_and(V::bit_and(cjk, is(second, 0x80)), is(bytes, 0x80));
+    const vector middle_dot = V::bit_and(V::bit_and(cjk, is(second, 0x83)), is(bytes, 0xBB));
+    return V::bit_or(V::bit_and(general_punctuation, in_general_punctuation),
+                     V::bit_or(medium_space, V::bit_or(ideographic_space, middle_dot)));
+}
+
+// Whether any of the three-byte characters that start at the marked bytes of `block` separates
+// words: few do, and their leads rule out all the others, so each is looked at on its own rather
+// than the whole block tested for every separator.
+[[gnu::always_inline]] inline bool any_separates(const char* block, std::uint64_t leads) noexcept {
+    for (; leads != 0; leads &= leads - 1) {
+        const char* const at = block + std::countr_zero(leads);
+        if (plain_separator(static_cast<unsigned char>(at[0]), static_cast<unsigned char>(at[1]),
+                            static_cast<unsigned char>(at[2]))) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
+// `upper`: each block from the start of a character to the last one it holds whole, so that every
+// separator's bytes are in the block that marks it. A block without ASCII letters (CJK, most of
+// the time) is copied, and only its last character's word state counts. Returns how many bytes
+// it wrote.
+template <class V>
+std::size_t title_plain(const char* from, std::size_t length, bool& upper, char* out) noexcept {
+    using vector = typename V::vector;
+    bool upper_next = upper;  // a local, which the stores below cannot be taken to change
+    std::size_t done = 0;
+    while (length - done >= V::width) {
+        const char* const block = from + done;
+        const vector bytes = V::load(block);
+        // A character cut at the block's end, its lead (E2 to EE) in one of the last two bytes, is
+        // the next block's first.
+        const auto lead_at = [block](unsigned i) {
+            return static_cast<unsigned char>(block[i]) >= 0xE0U;
+        };
+        const unsigned taken = lead_at(V::width - 1)   ? V::width - 1
+                               : lead_at(V::width - 2) ? V::width - 2
+                                                       : V::width;
+        // A letter's case is its bit 0x20: clear in a capital, set in a small letter.
+        const vector case_bit = V::splat8(0x20);
+        const vector letters = V::in_range_u8(V::bit_or(bytes, case_bit), 'a', 'z');
+        if (V::high_bits(letters) == 0) {
+            V::store(out + done, bytes);
+            upper_next = plain_separates_before(block + taken);
+        } else {
+            vector separators = ascii_separators<V>(bytes);
+            if (const mask_of<V> non_ascii = V::high_bits(bytes); non_ascii != 0) {
+                const mask_of<V> spaces_or_cjk =
+                    V::high_bits(V::equal8(V::bit_and(bytes, V::splat8(0xFE)), V::splat8(0xE2))) &
+                    first_bytes<V>(taken);
+                if (spaces_or_cjk != 0 && any_separates(block, spaces_or_cjk)) {
+                    separators = V::bit_or(separators, three_byte_separators<V>(bytes));
+                }
+            }
+            const vector starts =
+                V::bit_or(V::shift_in_byte(separators), V::first_byte(upper_next));
+            const vector wanted = V::bit_andnot(starts, case_bit);
+            const vector flips =
+                V::bit_and(letters, V::bit_xor(V::bit_and(bytes, case_bit), wanted));
+            V::store(out + done, V::bit_xor(bytes, flips));
+            upper_next = (V::high_bits(separators) >> (taken - 1) & 1U) != 0;
+        }
+        done += taken;
+    }
+    upper = upper_next;
+    return done;
 }
 
 }  // namespace text_case::detail::simd
