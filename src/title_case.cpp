@@ -149,8 +149,12 @@ const char* plain_run_end(const char* at, const char* limit, const char* end,
             asks.blocked(at);
         }
         if (static_cast<unsigned char>(*at) < 0x80U) {
+            // Whole words, or the ASCII that a word begins with.
             const char* const words = ascii_words_end(at, limit, end);
-            at = words != at ? words : at + 1;
+            at = words != at ? words
+                 : end - at >= std::ptrdiff_t{ascii_words::width}
+                     ? at + ascii_words::ascii_prefix(ascii_words::load(at))
+                     : at + 1;
         } else if (plain_three_byte_within(at, end)) {
             at += 3;
         } else {

@@ -9,6 +9,7 @@
 
 #include "../case_rules.hpp"
 #include "../unicode.hpp"
+#include "../utf8.hpp"
 #include "case_blocks.hpp"
 #include "tables.hpp"
 #include "vector.hpp"
@@ -217,18 +218,40 @@ template <class V>
 }
 
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
-// `upper`: each block from the start of a character to the last one it holds whole, so that every
-// separator's bytes are in the block that marks it. A block without ASCII letters (CJK, most of
-// the time) is copied, and only its last character's word state counts. Returns how many bytes
-// it wrote.
+// `upper`. A block without ASCII letters (CJK, most of the time) is copied as it is, wherever it
+// starts and ends; one with letters starts at a character and ends with the last one it holds
+// whole, so that every separator's bytes are in the block that marks it, and takes the word state
+// of the character before it. Returns how many bytes it wrote, up to the start of a character.
 template <class V>
 std::size_t title_plain(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
     bool upper_next = upper;  // a local, which the stores below cannot be taken to change
+    bool copied = false;      // whether `done` follows copied blocks, and may be inside a character
     std::size_t done = 0;
+    // Back from `done` to the start of its character, and the word state that character finds.
+    const auto after_copies = [&] {
+        while (done < length && utf8::is_continuation(static_cast<unsigned char>(from[done]))) {
+            --done;
+        }
+        upper_next = plain_separates_before(from + done);
+        copied = false;
+    };
     while (length - done >= V::width) {
         const char* const block = from + done;
         const vector bytes = V::load(block);
+        // A letter's case is its bit 0x20: clear in a capital, set in a small letter.
+        const vector case_bit = V::splat8(0x20);
+        const vector letters = V::in_range_u8(V::bit_or(bytes, case_bit), 'a', 'z');
+        if (V::high_bits(letters) == 0) {
+            V::store(out + done, bytes);
+            done += V::width;
+            copied = true;
+            continue;
+        }
+        if (copied) {
+            after_copies();
+            continue;
+        }
         // A character cut at the block's end, its lead (E2 to EE) in one of the last two bytes, is
         // the next block's first.
         const auto lead_at = [block](unsigned i) {
@@ -237,31 +260,24 @@ std::size_t title_plain(const char* from, std::size_t length, bool& upper, char*
         const unsigned taken = lead_at(V::width - 1)   ? V::width - 1
                                : lead_at(V::width - 2) ? V::width - 2
                                                        : V::width;
-        // A letter's case is its bit 0x20: clear in a capital, set in a small letter.
-        const vector case_bit = V::splat8(0x20);
-        const vector letters = V::in_range_u8(V::bit_or(bytes, case_bit), 'a', 'z');
-        if (V::high_bits(letters) == 0) {
-            V::store(out + done, bytes);
-            upper_next = plain_separates_before(block + taken);
-        } else {
-            vector separators = ascii_separators<V>(bytes);
-            if (const mask_of<V> non_ascii = V::high_bits(bytes); non_ascii != 0) {
-                const mask_of<V> spaces_or_cjk =
-                    V::high_bits(V::equal8(V::bit_and(bytes, V::splat8(0xFE)), V::splat8(0xE2))) &
-                    first_bytes<V>(taken);
-                if (spaces_or_cjk != 0 && any_separates(block, spaces_or_cjk)) {
-                    separators = V::bit_or(separators, three_byte_separators<V>(bytes));
-                }
+        vector separators = ascii_separators<V>(bytes);
+        if (const mask_of<V> non_ascii = V::high_bits(bytes); non_ascii != 0) {
+            const mask_of<V> spaces_or_cjk =
+                V::high_bits(V::equal8(V::bit_and(bytes, V::splat8(0xFE)), V::splat8(0xE2))) &
+                first_bytes<V>(taken);
+            if (spaces_or_cjk != 0 && any_separates(block, spaces_or_cjk)) {
+                separators = V::bit_or(separators, three_byte_separators<V>(bytes));
             }
-            const vector starts =
-                V::bit_or(V::shift_in_byte(separators), V::first_byte(upper_next));
-            const vector wanted = V::bit_andnot(starts, case_bit);
-            const vector flips =
-                V::bit_and(letters, V::bit_xor(V::bit_and(bytes, case_bit), wanted));
-            V::store(out + done, V::bit_xor(bytes, flips));
-            upper_next = (V::high_bits(separators) >> (taken - 1) & 1U) != 0;
         }
+        const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper_next));
+        const vector wanted = V::bit_andnot(starts, case_bit);
+        const vector flips = V::bit_and(letters, V::bit_xor(V::bit_and(bytes, case_bit), wanted));
+        V::store(out + done, V::bit_xor(bytes, flips));
+        upper_next = (V::high_bits(separators) >> (taken - 1) & 1U) != 0;
         done += taken;
+    }
+    if (copied) {
+        after_copies();
     }
     upper = upper_next;
     return done;
