@@ -138,29 +138,47 @@ std::size_t encode_words(const char32_t* chars, std::size_t count, char*& out) n
 // marks, the ellipsis, currency signs), which no mapping changes. Such a run is title-cased as it
 // is copied, its ASCII letters by the word state that its separators leave.
 
-// The end of whole blocks from `at` that such a run can hold: it looks no further than `limit`,
-// reads a byte past each block, up to `end`, and returns the start of the character it stopped
-// in.
+// A block's bytes that may be in such a run: leads of the caseless blocks, and E2 where the next
+// byte is 80 to 82 (read by a second load, for the block's last byte too); continuation bytes;
+// and any other that is not ASCII.
+template <class V>
+[[gnu::always_inline]] inline typename caseless_blocks<V>::marks plain_marks(
+    const char* at) noexcept {
+    using vector = typename V::vector;
+    const vector bytes = V::load(at);
+    const vector punctuation =
+        V::bit_and(V::equal8(bytes, V::splat8(0xE2)), V::in_range_u8(V::load(at + 1), 0x80, 0x82));
+    const vector is_lead = V::bit_or(caseless_lead_bytes<V>(bytes), punctuation);
+    const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
+    return {V::high_bits(is_lead), V::high_bits(is_continuation),
+            V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes))};
+}
+
+// The end of whole blocks from `at` that such a run can hold, two at a time while they can share
+// one test of their characters' bounds, then one: it looks no further than `limit`, reads a byte
+// past the blocks, up to `end`, and returns the start of the character it stopped in.
 template <class V>
 const char* plain_blocks_end(const char* at, const char* limit, const char* end) noexcept {
-    using vector = typename V::vector;
-    caseless_blocks<V> blocks;
-    while (at < limit && end - at > static_cast<std::ptrdiff_t>(V::width)) {
-        const vector bytes = V::load(at);
-        // A lead E2 is plain only before a second byte 80 to 82, which the next load shows
-        // for the block's last byte too.
-        const vector punctuation = V::bit_and(V::equal8(bytes, V::splat8(0xE2)),
-                                              V::in_range_u8(V::load(at + 1), 0x80, 0x82));
-        const vector is_lead = V::bit_or(caseless_lead_bytes<V>(bytes), punctuation);
-        const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
-        const typename caseless_blocks<V>::marks read{
-            V::high_bits(is_lead), V::high_bits(is_continuation),
-            V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes))};
-        if (!blocks.hold_only_those(read, V::width)) {
+    using blocks_read = caseless_blocks<V>;
+    constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
+    blocks_read blocks;
+    if constexpr (2 * V::width <= 64) {
+        while (limit - at > width && end - at > 2 * width) {
+            if (!blocks.hold_only_those(
+                    blocks_read::joined(plain_marks<V>(at), plain_marks<V>(at + width)),
+                    2 * V::width)) {
+                break;
+            }
+            blocks.take();
+            at += 2 * width;
+        }
+    }
+    while (at < limit && end - at > width) {
+        if (!blocks.hold_only_those(plain_marks<V>(at), V::width)) {
             break;
         }
         blocks.take();
-        at += V::width;
+        at += width;
     }
     return at - blocks.cut();
 }
