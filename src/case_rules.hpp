@@ -198,6 +198,13 @@ constexpr bool plain_separator(unsigned lead, unsigned second, unsigned third) n
     return (thirds >> (third & 0x3FU) & 1U) != 0;
 }
 
+// Whether the character of a plain run that ends just before `at` separates words.
+[[gnu::always_inline]] inline bool plain_separates_before(const char* at) noexcept {
+    const auto byte = [at](std::ptrdiff_t i) { return static_cast<unsigned char>(at[i]); };
+    return byte(-1) < 0x80U ? unicode::ascii_separator(byte(-1))
+                            : plain_separator(byte(-3), byte(-2), byte(-1));
+}
+
 // A bit for every pair of bytes, the first one high, that is a well-formed two-byte character the
 // mapping leaves alone: one lookup by the raw bytes both checks the sequence and answers, where
 // decoding it first would take as long again. For a lead C2 to DF its second bytes 80 to BF are

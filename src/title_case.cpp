@@ -1,6 +1,7 @@
 // Title case in two passes over bounded blocks: decode and map a block of the text into a list of
 // characters, then encode the list. The list holds one block at most and is reused, and the word
 // state carries from one block into the next, so the working memory is the same for any text.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -97,10 +98,14 @@ char* title_case_run(const char* from, std::size_t length, bool plain, bool uppe
     while (done < length) {
         const auto byte = static_cast<unsigned char>(from[done]);
         if (byte >= 0x80U) {
-            std::memcpy(out + done, from + done, 3);
-            upper = plain_separator(byte, static_cast<unsigned char>(from[done + 1]),
-                                    static_cast<unsigned char>(from[done + 2]));
-            done += 3;
+            // Three-byte characters, copied: only the last one's word state counts.
+            std::size_t stretch = done + 3;
+            while (stretch < length && static_cast<unsigned char>(from[stretch]) >= 0x80U) {
+                stretch += 3;
+            }
+            std::memcpy(out + done, from + done, stretch - done);
+            done = stretch;
+            upper = plain_separates_before(from + done);
         } else if (length - done >= ascii_words::width &&
                    (ascii_words::load(from + done) & ascii_words::high_bits) == 0) {
             ascii_words::store(
@@ -156,7 +161,11 @@ const char* plain_run_end(const char* at, const char* limit, const char* end,
                      ? at + ascii_words::ascii_prefix(ascii_words::load(at))
                      : at + 1;
         } else if (plain_three_byte_within(at, end)) {
-            at += 3;
+            // A stretch of them; before `quads_end` four bytes may be read.
+            const char* const quads_end = std::min(limit, end - 3);
+            do {
+                at += 3;
+            } while (at < quads_end && plain_three_byte(ascii_words::load<std::uint32_t>(at)));
         } else {
             break;
         }

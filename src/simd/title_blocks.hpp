@@ -183,13 +183,6 @@ const char* plain_blocks_end(const char* at, const char* limit, const char* end)
     return at - blocks.cut();
 }
 
-// Whether the character of a plain run that ends just before `at` separates words.
-[[gnu::always_inline]] inline bool plain_separates_before(const char* at) noexcept {
-    const auto byte = [at](std::ptrdiff_t i) { return static_cast<unsigned char>(at[i]); };
-    return byte(-1) < 0x80U ? unicode::ascii_separator(byte(-1))
-                            : plain_separator(byte(-3), byte(-2), byte(-1));
-}
-
 // 0xFF at each byte of a block that is ASCII white space or hyphen-minus.
 template <class V>
 [[gnu::always_inline]] inline typename V::vector ascii_separators(
