@@ -100,6 +100,25 @@ TEST(TitleCaseResult, LeavesItsInputAlone) {
     EXPECT_EQ(input, "ПРИВЕТ");
 }
 
+// `lead`, then words of ASCII with letters of both cases and separators of every kind, `length`
+// bytes of them.
+std::string words_after(std::string_view lead, std::size_t length) {
+    const std::string_view words = "the QUICK brown-fox\tJUMPS over a lazy dog; ";
+    std::string text(lead);
+    while (text.size() < lead.size() + length) {
+        text += words;
+    }
+    text.resize(lead.size() + length);
+    return text;
+}
+
+// Title case of `text`, on every kernel set, is what the reference makes of it.
+void expect_title_on_every_set(const std::string& text) {
+    const std::string expected = reference::converted(text, reference::mode::title);
+    kernel_sets::on_each(
+        [&](std::string_view) { EXPECT_EQ(text_case::НачатьСПрописной(text), expected) << text; });
+}
+
 }  // namespace
 
 // Runs that title case leaves alone (CJK and kana, with digits, spaces and punctuation between
@@ -120,10 +139,7 @@ TEST(TitleCase, CopiedRunsCarryTheWordStateOfTheirLastCharacter) {
             text += std::string(before % 64, '.');
             text += "漢字かな\u2014カナ——abc";
             text += std::string(text_case::detail::short_text, '.');
-            const std::string expected = reference::converted(text, reference::mode::title);
-            kernel_sets::on_each([&](std::string_view) {
-                EXPECT_EQ(text_case::НачатьСПрописной(text), expected) << text;
-            });
+            expect_title_on_every_set(text);
         }
     }
 }
@@ -135,21 +151,13 @@ TEST(TitleCase, CopiedRunsCarryTheWordStateOfTheirLastCharacter) {
 TEST(TitleCase, RunsOfAsciiTakeTheWordStateInAndOut) {
     const std::array<std::string_view, 6> before{"", "é", "\u00A0", "東", "\u3000", "\xFF"};
     const std::array<std::string_view, 3> after{"", "é", "漢"};
-    const std::string words = "the QUICK brown-fox\tJUMPS over a lazy dog; ";
     for (const std::string_view lead : before) {
         for (const std::string_view tail : after) {
             for (std::size_t length = 6; length <= 140; ++length) {
-                std::string text(lead);
-                while (text.size() < lead.size() + length) {
-                    text += words;
-                }
-                text.resize(lead.size() + length);
+                std::string text = words_after(lead, length);
                 text += tail;
                 text += "xY";
-                const std::string expected = reference::converted(text, reference::mode::title);
-                kernel_sets::on_each([&](std::string_view) {
-                    EXPECT_EQ(text_case::НачатьСПрописной(text), expected) << text;
-                });
+                expect_title_on_every_set(text);
             }
         }
     }
@@ -160,32 +168,23 @@ TEST(TitleCase, RunsOfAsciiTakeTheWordStateInAndOut) {
 // ideographic space and katakana middle dot start the next word; dashes, quotation marks, the
 // ellipsis, the euro sign, the zero-width space and CJK do not. Letterlike symbols that change
 // case, a separator outside the run's kinds and Cyrillic of a three-byte lead end the run. Each
-// stands at every offset of
-// the vector blocks, with its three bytes cut by a block's end and the run going on for several
-// blocks after it, behind characters of every kind, on every kernel set.
+// stands at every offset of the vector blocks, with its three bytes cut by a block's end and the
+// run going on for several blocks after it, behind characters of every kind, on every kernel set.
 TEST(TitleCase, PlainRunsFindTheirSeparatorsAtEveryOffset) {
     const std::array<std::string_view, 22> middles{
         "\u2000", "\u200A", "\u2010", "\u2011", "\u2028", "\u2029", "\u202F", "\u205F",
         "\u3000", "\u30FB", "\u2012", "\u2014", "\u201C", "\u2026", "\u20AC", "\u200B",
         "\u3001", "漢",     "\u2126", "\u2132", "\u2E17", "\uA640"};
     const std::array<std::string_view, 4> before{"", "é", "\xFF", "ǅ"};
-    const std::string words = "the QUICK brown-fox\tJUMPS over a lazy dog; ";
     for (const std::string_view lead : before) {
         for (const std::string_view middle : middles) {
             for (std::size_t offset = 0; offset < 70; ++offset) {
-                std::string text(lead);
-                while (text.size() < lead.size() + offset) {
-                    text += words;
-                }
-                text.resize(lead.size() + offset);
+                std::string text = words_after(lead, offset);
                 text += middle;
                 text += "wORD “it’s” — 東京の朝\u3000fOX ";
                 text += std::string(text_case::detail::short_text, 'q');
                 text += middle;
-                const std::string expected = reference::converted(text, reference::mode::title);
-                kernel_sets::on_each([&](std::string_view) {
-                    EXPECT_EQ(text_case::НачатьСПрописной(text), expected) << text;
-                });
+                expect_title_on_every_set(text);
             }
         }
     }
