@@ -466,7 +466,12 @@ public:
     };
 
     [[nodiscard]] static marks marks_of(typename V::vector bytes) noexcept {
-        const typename V::vector is_lead = caseless_lead_bytes<V>(bytes);
+        return marks_with_leads(bytes, caseless_lead_bytes<V>(bytes));
+    }
+
+    // The same where `is_lead` (0xFF in each) names the leads that may stand in the run.
+    [[nodiscard]] static marks marks_with_leads(typename V::vector bytes,
+                                                typename V::vector is_lead) noexcept {
         const typename V::vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
         return {V::high_bits(is_lead), V::high_bits(is_continuation),
                 V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes))};

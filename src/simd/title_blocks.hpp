@@ -8,7 +8,6 @@
 #include <cstdint>
 
 #include "../case_rules.hpp"
-#include "../unicode.hpp"
 #include "../utf8.hpp"
 #include "case_blocks.hpp"
 #include "tables.hpp"
@@ -16,8 +15,40 @@
 
 namespace text_case::detail::simd {
 
+// 0xFF at each byte of a block that is ASCII white space or hyphen-minus.
+template <class V>
+[[gnu::always_inline]] inline typename V::vector ascii_separators(
+    typename V::vector bytes) noexcept {
+    return V::bit_or(V::in_range_u8(bytes, '\t', '\r'),
+                     V::bit_or(V::equal8(bytes, V::splat8(' ')), V::equal8(bytes, V::splat8('-'))));
+}
+
+// A letter's case is its bit 0x20: clear in a capital, set in a small letter.
+inline constexpr int case_bit = 0x20;
+
+// 0xFF at each ASCII letter of a block, of either case.
+template <class V>
+[[gnu::always_inline]] inline typename V::vector ascii_letters(typename V::vector bytes) noexcept {
+    return V::in_range_u8(V::bit_or(bytes, V::splat8(case_bit)), 'a', 'z');
+}
+
+// A block with its `letters` title-cased: a byte starts a word when the byte before it ends a
+// separator (the first byte, where `upper` says so), and a letter there takes its capital, any
+// other letter its small letter. No case mapping changes a separator.
+template <class V>
+[[gnu::always_inline]] inline typename V::vector title_cased(typename V::vector bytes,
+                                                             typename V::vector letters,
+                                                             typename V::vector separators,
+                                                             bool upper) noexcept {
+    using vector = typename V::vector;
+    const vector bit = V::splat8(case_bit);
+    const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper));
+    const vector wanted = V::bit_andnot(starts, bit);
+    return V::bit_xor(bytes, V::bit_and(letters, V::bit_xor(V::bit_and(bytes, bit), wanted)));
+}
+
 // Title case of whole blocks of a run of ASCII: a byte starts a word when the byte before it is a
-// separator (tab to carriage return, space, hyphen-minus), which no case mapping changes.
+// separator (tab to carriage return, space, hyphen-minus).
 template <class V>
 std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
@@ -25,13 +56,9 @@ std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char*
     std::size_t done = 0;
     for (; length - done >= V::width; done += V::width) {
         const vector bytes = V::load(from + done);
-        const vector separators =
-            V::bit_or(V::in_range_u8(bytes, '\t', '\r'),
-                      V::bit_or(V::in_range_u8(bytes, ' ', ' '), V::in_range_u8(bytes, '-', '-')));
-        const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper_next));
-        const vector flips = V::bit_or(V::bit_and(V::in_range_u8(bytes, 'a', 'z'), starts),
-                                       V::bit_andnot(starts, V::in_range_u8(bytes, 'A', 'Z')));
-        V::store(out + done, V::bit_xor(bytes, V::bit_and(flips, V::splat8(0x20))));
+        const vector separators = ascii_separators<V>(bytes);
+        V::store(out + done,
+                 title_cased<V>(bytes, ascii_letters<V>(bytes), separators, upper_next));
         upper_next = (V::high_bits(separators) >> (V::width - 1) & 1U) != 0;
     }
     upper = upper_next;
@@ -148,10 +175,8 @@ template <class V>
     const vector bytes = V::load(at);
     const vector punctuation =
         V::bit_and(V::equal8(bytes, V::splat8(0xE2)), V::in_range_u8(V::load(at + 1), 0x80, 0x82));
-    const vector is_lead = V::bit_or(caseless_lead_bytes<V>(bytes), punctuation);
-    const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
-    return {V::high_bits(is_lead), V::high_bits(is_continuation),
-            V::high_bits(V::bit_andnot(V::bit_or(is_lead, is_continuation), bytes))};
+    return caseless_blocks<V>::marks_with_leads(
+        bytes, V::bit_or(caseless_lead_bytes<V>(bytes), punctuation));
 }
 
 // The end of whole blocks from `at` that such a run can hold, two at a time while they can share
@@ -181,14 +206,6 @@ const char* plain_blocks_end(const char* at, const char* limit, const char* end)
         at += width;
     }
     return at - blocks.cut();
-}
-
-// 0xFF at each byte of a block that is ASCII white space or hyphen-minus.
-template <class V>
-[[gnu::always_inline]] inline typename V::vector ascii_separators(
-    typename V::vector bytes) noexcept {
-    return V::bit_or(V::in_range_u8(bytes, '\t', '\r'),
-                     V::bit_or(V::equal8(bytes, V::splat8(' ')), V::equal8(bytes, V::splat8('-'))));
 }
 
 // 0xFF at the last byte of each three-byte separator that a plain run can hold: the spaces
@@ -250,9 +267,7 @@ std::size_t title_plain(const char* from, std::size_t length, bool& upper, char*
     while (length - done >= V::width) {
         const char* const block = from + done;
         const vector bytes = V::load(block);
-        // A letter's case is its bit 0x20: clear in a capital, set in a small letter.
-        const vector case_bit = V::splat8(0x20);
-        const vector letters = V::in_range_u8(V::bit_or(bytes, case_bit), 'a', 'z');
+        const vector letters = ascii_letters<V>(bytes);
         if (V::high_bits(letters) == 0) {
             V::store(out + done, bytes);
             done += V::width;
@@ -280,10 +295,7 @@ std::size_t title_plain(const char* from, std::size_t length, bool& upper, char*
                 separators = V::bit_or(separators, three_byte_separators<V>(bytes));
             }
         }
-        const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper_next));
-        const vector wanted = V::bit_andnot(starts, case_bit);
-        const vector flips = V::bit_and(letters, V::bit_xor(V::bit_and(bytes, case_bit), wanted));
-        V::store(out + done, V::bit_xor(bytes, flips));
+        V::store(out + done, title_cased<V>(bytes, letters, separators, upper_next));
         upper_next = (V::high_bits(separators) >> (taken - 1) & 1U) != 0;
         done += taken;
     }
