@@ -190,6 +190,29 @@ TEST(TitleCase, PlainRunsFindTheirSeparatorsAtEveryOffset) {
     }
 }
 
+// A plain run's end is found a pair of blocks at a time, which may go past a slice's end by up to
+// a block less one byte (inside the slices' overrun), a character cut there: runs of CJK starting
+// at every offset of a pair of blocks (after two-byte characters and an ASCII digit, which are
+// listed one by one), so that every pair ends at every place against the end of each slice, on
+// every kernel set.
+TEST(TitleCase, PlainRunsGoPastTheEndOfASliceAtEveryAlignment) {
+    constexpr std::size_t widest_pair = 64;  // two blocks of 32 bytes
+    for (std::size_t start = 0; start < 2 * widest_pair; ++start) {
+        std::string text;
+        for (std::size_t i = 0; i + 1 < start; i += 2) {
+            text += "я";
+        }
+        if (start % 2 != 0) {
+            text += "1";
+        }
+        while (text.size() < 3 * text_case::detail::slice_size + 100) {
+            text += "漢字かな";
+        }
+        text += "\u3000wORD";
+        expect_title_on_every_set(text);
+    }
+}
+
 // A plain run's three-byte characters are told by their bytes, and so are the separators among
 // them: every character the bytes call plain is one that no mapping changes, and the bytes call
 // it a separator exactly where the data does. They are U+2000 to U+20BF and the caseless blocks.
