@@ -27,6 +27,12 @@ template <class Word = std::uint64_t>
     return word;
 }
 
+// The `count` bytes before `end`, fewer than a word, in the lowest bits and zeros above them: read
+// as the word that ends at `end`, all eight bytes of which may be read.
+[[nodiscard]] inline std::uint64_t load_last(const char* end, std::size_t count) noexcept {
+    return load(end - width) >> (8 * (width - count));
+}
+
 inline void store(std::uint64_t word, char* at) noexcept {
     if constexpr (std::endian::native == std::endian::little) {
         std::memcpy(at, &word, width);

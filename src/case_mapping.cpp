@@ -224,6 +224,10 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
 // fourth: all four are stored, and the fourth is written over next.
 using encoded_character = std::array<char, 4>;
 
+// The length given to the overlong pairs, C0 or C1 and a continuation, which have no mapping:
+// four, so that the lengths of two characters together, ORed, come to two only where each is two.
+inline constexpr char overlong_pair = 4;
+
 // A malformed byte of one comes out as the three of U+FFFD, which is the most that any byte grows
 // to: no mapping of a two-byte character is longer than three bytes.
 static_assert(utf8::encoded_length(utf8::replacement_character) <= case_mapping_growth);
@@ -231,6 +235,9 @@ static_assert(utf8::encoded_length(utf8::replacement_character) <= case_mapping_
 template <class Case>
 constexpr std::array<encoded_character, 0x800> encoded_two_byte_mappings() {
     std::array<encoded_character, 0x800> table{};
+    for (char32_t c = 0; c < 0x80; ++c) {
+        table[c][3] = overlong_pair;
+    }
     for (char32_t c = 0x80; c < 0x800; ++c) {
         encoded_character& each = table[c];
         each[3] =
@@ -246,13 +253,56 @@ template <class Case>
 inline constexpr std::array<encoded_character, 0x800> encoded_two_byte =
     encoded_two_byte_mappings<Case>();
 
+// Maps the run of two-byte characters at `at` (a word of Cyrillic or Greek, say), and returns
+// where it ends: `at` itself where no well-formed one starts there. Two at a time while each maps
+// to two bytes, as nearly all do, before `quads_end`, where four bytes may be read; then one at a
+// time, before `pairs_end`. The loops test only the pairs' form: the overlong leads C0 and C1,
+// which it lets in, find no mapping in the table and end the run.
+template <class Case>
+const char* map_two_byte_run(const char* at, const char* const stop, const char* const end,
+                             char*& written) noexcept {
+    const char* const quads_end = std::min(stop, end - 3);
+    while (at < quads_end) {
+        const auto quad = ascii_words::load<std::uint32_t>(at);
+        if (!utf8::two_byte_forms(quad)) {
+            break;
+        }
+        const encoded_character& one = encoded_two_byte<Case>[utf8::two_byte_code(quad)];
+        const encoded_character& two = encoded_two_byte<Case>[utf8::two_byte_code(quad >> 16U)];
+        if ((one[3] | two[3]) != 2) {
+            break;
+        }
+        std::memcpy(written, one.data(), one.size());
+        std::memcpy(written + 2, two.data(), two.size());
+        written += 4;
+        at += 4;
+    }
+    const char* const pairs_end = std::min(stop, end - 1);
+    std::uint32_t pair = 0;
+    while (at < pairs_end && utf8::two_byte_form(pair = ascii_words::load<std::uint16_t>(at))) {
+        // Where the output moves on by two, and not by the length read from the table, the next
+        // character's store need not wait for that read.
+        const encoded_character& mapped = encoded_two_byte<Case>[utf8::two_byte_code(pair)];
+        std::memcpy(written, mapped.data(), mapped.size());
+        if (mapped[3] == 2) [[likely]] {
+            written += 2;
+        } else if (mapped[3] == overlong_pair) {
+            break;
+        } else {
+            written += mapped[3];
+        }
+        at += 2;
+    }
+    return at;
+}
+
 // Maps every character of [at, stop) one at a time, each written as it is read: where the kernel
 // rests, runs between changes are short (many scripts mixed, malformed bytes), and finding a run
 // before copying it would read each byte twice. Returns where it stopped, at or just past `stop`.
-// Writes up to eight bytes past what it converts.
+// Writes up to eight bytes past what it converts. The text may be read from `first` on.
 template <class Case>
-const char* map_each(const char* at, const char* const stop, const char* const end,
-                     char*& out) noexcept {
+const char* map_each(const char* const first, const char* at, const char* const stop,
+                     const char* const end, char*& out) noexcept {
     char* written = out;
     const auto put = [&written](const encoded_character& bytes) {
         std::memcpy(written, bytes.data(), bytes.size());
@@ -279,16 +329,18 @@ const char* map_each(const char* at, const char* const stop, const char* const e
             ++at;
         } while (at < stop && utf8::is_continuation(static_cast<unsigned char>(*at)));
     };
-    // Before `words_end` a whole word of ASCII may be read.
-    const char* const words_end = end - at >= static_cast<std::ptrdiff_t>(ascii_words::width)
-                                      ? end - (ascii_words::width - 1)
-                                      : at;
+    // Before `words_end` a whole word of ASCII may be read; from it on, where the text is a
+    // word long, the word that ends the text.
+    constexpr auto width = static_cast<std::ptrdiff_t>(ascii_words::width);
+    const char* const words_end = end - at >= width ? end - (width - 1) : at;
+    const bool last_word_readable = end - first >= width;
     while (at < stop) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
             // A lone byte between other characters (the space between two Cyrillic words, say)
             // goes alone.
-            if (at < words_end && static_cast<unsigned char>(at[1]) < 0x80U) {
+            const bool ascii_run = end - at >= 2 && static_cast<unsigned char>(at[1]) < 0x80U;
+            if (ascii_run && at < words_end) {
                 // All eight bytes are stored, those past the ASCII prefix flipped or not as it
                 // happens: what follows is written over them.
                 std::size_t ascii = 0;
@@ -300,6 +352,15 @@ const char* map_each(const char* at, const char* const stop, const char* const e
                     written += ascii;
                     at += ascii;
                 } while (ascii == ascii_words::width && at < words_end && at < stop);
+            } else if (ascii_run && last_word_readable) {
+                // The end of a name or a field ("Go Qt"), in one step too.
+                const auto left = static_cast<std::size_t>(end - at);
+                const std::uint64_t word = ascii_words::load_last(end, left);
+                const std::size_t ascii = std::min(ascii_words::ascii_prefix(word), left);
+                ascii_words::store(ascii_words::flip_case(word, changing_ascii<Case>(word)),
+                                   written);
+                written += ascii;
+                at += ascii;
             } else {
                 *written++ = static_cast<char>(Case::map(lead));
                 ++at;
@@ -307,27 +368,12 @@ const char* map_each(const char* at, const char* const stop, const char* const e
         } else if (lead < 0xE0U) {
             // A two-byte character, or a malformed byte: a continuation, an overlong lead, or a
             // lead with nothing to continue it.
-            char32_t c = utf8::two_byte_character(at, end);
-            if (c == 0) {
+            if (const char* const next = map_two_byte_run<Case>(at, stop, end, written);
+                next != at) {
+                at = next;
+            } else {
                 replace_malformed();
-                continue;
             }
-            // The rest of a word of such characters, Cyrillic or Greek, say. Before `pairs_end`
-            // both bytes of a character may be read.
-            const char* const pairs_end = std::min(stop, end - 1);
-            do {
-                // Nearly every such mapping is two bytes long too. Where the output moves on by
-                // that, and not by the length read from the table, the next character's store
-                // need not wait for that read.
-                const encoded_character& mapped = encoded_two_byte<Case>[c];
-                std::memcpy(written, mapped.data(), mapped.size());
-                if (mapped[3] == 2) [[likely]] {
-                    written += 2;
-                } else {
-                    written = utf8::encode(Case::two_byte.mapped[c], written);
-                }
-                at += 2;
-            } while (at < pairs_end && (c = utf8::two_byte_character_at(at)) != 0);
         } else if (lead < 0xF0U) {
             // A run of three-byte characters that the mapping leaves alone, as nearly all are, is
             // copied four bytes at a time, the fourth written over next. Before `quads_end` four
@@ -364,28 +410,28 @@ const char* map_each(const char* at, const char* const stop, const char* const e
 // Writes the mapping of what starts at `at`: as far as the kernel takes it, or else one character
 // (up to eight ASCII bytes). Returns where the next character starts.
 template <class Case>
-const char* write_mapped(const char* at, const char* limit, const char* end, char*& out,
-                         vector_path<Case>& vectors) noexcept {
+const char* write_mapped(const char* first, const char* at, const char* limit, const char* end,
+                         char*& out, vector_path<Case>& vectors) noexcept {
     if (const char* const next = vectors.map(at, limit, end, out); next != at) {
         return next;
     }
-    return map_each<Case>(at, at + 1, end, out);
+    return map_each<Case>(first, at, at + 1, end, out);
 }
 
 // Every character mapped, a slice at a time. Where a kernel serves the text, it maps what changes
 // and finds the runs that the mapping leaves alone, which are copied whole; where it rests, or
 // there is none, each character is mapped as it is read.
 template <class Case>
-void rewrite(const char* at, const char* const end, sink& out) {
-    vector_path<Case> vectors(at, end);
+void rewrite(const char* const first, const char* const end, sink& out) {
+    vector_path<Case> vectors(first, end);
     convert_in_slices(
-        at, end, out, [end, &vectors](const char*& at, const char* limit, char* written) {
+        first, end, out, [first, end, &vectors](const char*& at, const char* limit, char* written) {
             while (at < limit) {
                 if (const char* const rest = vectors.rests_until(at, limit); rest != at) {
-                    at = map_each<Case>(at, rest, end, written);
+                    at = map_each<Case>(first, at, rest, end, written);
                     continue;
                 }
-                at = write_mapped<Case>(at, limit, end, written, vectors);
+                at = write_mapped<Case>(first, at, limit, end, written, vectors);
                 const char* const run_end =
                     unchanged_run<Case, malformed_bytes::replaced>(at, limit, end, vectors);
                 written = copy_run(at, run_end, end, written);
@@ -414,8 +460,10 @@ template <class Case>
     if (change == end) {
         return text;
     }
-    char* written = copy_run(text.data(), change, end, room.data());
-    map_each<Case>(change, end, end, written);
+    // Many a name starts with its change: a capital, in lower case.
+    char* written =
+        change == text.data() ? room.data() : copy_run(text.data(), change, end, room.data());
+    map_each<Case>(text.data(), change, end, end, written);
     return {room.data(), static_cast<std::size_t>(written - room.data())};
 }
 

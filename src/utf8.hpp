@@ -40,6 +40,24 @@ struct decoded {
     return (char32_t{lead} & 0x1FU) << 6U | (char32_t{next} & 0x3FU);
 }
 
+// Whether two bytes, the first in the lowest bits, have the form of a two-byte sequence: a lead C0
+// to DF and a continuation. C0 and C1 make overlong forms.
+[[nodiscard]] constexpr bool two_byte_form(std::uint32_t pair) noexcept {
+    return (pair & 0xC0E0U) == 0x80C0U;
+}
+
+// The same for both pairs of four bytes.
+[[nodiscard]] constexpr bool two_byte_forms(std::uint32_t quad) noexcept {
+    return (quad & 0xC0E0C0E0U) == 0x80C080C0U;
+}
+
+// The code point that a pair of that form spells (in the lowest two bytes of `pair`), below U+0080
+// for an overlong one. The lead's bits stand six places up and the continuation's below them; the
+// bits that mark the forms, C0 and 80 shifted likewise, are taken off at once.
+[[nodiscard]] constexpr char32_t two_byte_code(std::uint32_t pair) noexcept {
+    return ((pair & 0xFFU) << 6U) + (pair >> 8U & 0xFFU) - 0x3080U;
+}
+
 // The character of a well-formed two-byte sequence at [at, end), or 0 if none starts there. Most
 // alphabetic text outside ASCII is two bytes a character, so the hot loops test for it first.
 [[nodiscard]] constexpr char32_t two_byte_character(const char* at, const char* end) noexcept {

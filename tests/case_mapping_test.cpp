@@ -68,6 +68,11 @@ constexpr auto malformed_input_cases = std::to_array<mapping>({
     {"AB\xFF", "AB\xFF", "ab\uFFFD"},
     {"\377ab", "\377AB", "\377ab"},  // octal: the escape ends after three digits
     {"a\xC0\x80", "A\uFFFD\uFFFD", "a\xC0\x80"},
+    // Overlong pairs have the form of two-byte characters, among which they stand: second of a
+    // pair read together, first, and alone.
+    {"Жж\xC1\xBF\xD0\xB6ж", "ЖЖ\uFFFD\uFFFDЖЖ", "жж\uFFFD\uFFFDжж"},
+    {"Ж\xC0\x80жжж", "Ж\xC0\x80ЖЖЖ", "ж\uFFFD\uFFFDжжж"},
+    {"Ж\xC1\x81", "Ж\xC1\x81", "ж\uFFFD\uFFFD"},
     {"12345678\xE2\x82 x", "12345678\xE2\x82 X", "12345678\xE2\x82 x"},
     {"\xED\xA0\x80\xD0\xB0\xF4\x90\x80\x80", "\xED\xA0\x80\u0410\uFFFD\uFFFD\uFFFD\uFFFD",
      "\xED\xA0\x80\u0430\xF4\x90\x80\x80"},
