@@ -90,7 +90,7 @@ void convert_into(conversion kind, std::string_view text, String& out) {
         // Neither text can lie in `out`, so its room is written directly, without the checks
         // for overlap that an assignment makes.
         out.resize(mapped.size());
-        std::memcpy(out.data(), mapped.data(), mapped.size());
+        detail::copy_short(mapped.data(), mapped.size(), reinterpret_cast<char*>(out.data()));
         return;
     }
     convert_through_sink(kind, text, out);

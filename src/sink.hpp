@@ -169,6 +169,28 @@ inline char* copy_run(const char* from, const char* to, const char* end, char* o
     return out + size;
 }
 
+// Copies `size` bytes, at least one, from `from` to `out` in a few moves of fixed size, which may
+// overlap but stay within the bytes: for the short results, which a call to memcpy would cost more.
+inline void copy_short(const char* from, std::size_t size, char* out) noexcept {
+    constexpr std::size_t step = 16;
+    if (size >= step) {
+        for (std::size_t done = 0; done + step < size; done += step) {
+            std::memcpy(out + done, from + done, step);
+        }
+        std::memcpy(out + size - step, from + size - step, step);
+    } else if (size >= 8) {
+        std::memcpy(out, from, 8);
+        std::memcpy(out + size - 8, from + size - 8, 8);
+    } else if (size >= 4) {
+        std::memcpy(out, from, 4);
+        std::memcpy(out + size - 4, from + size - 4, 4);
+    } else {
+        out[0] = from[0];
+        out[size / 2] = from[size / 2];
+        out[size - 1] = from[size - 1];
+    }
+}
+
 // A whole-text result that holds much more room than it uses gives the rest back. Small texts
 // are left alone: their room costs little, and giving it back would cost an allocation.
 template <class String>

@@ -57,16 +57,13 @@ const kernels* first_choice() noexcept {
     return found ? set : fastest;
 }
 
-// Until this is set, early in start-up, the portable code runs, which is always right. The sets
-// are constants, so a relaxed load sees a whole one.
-std::atomic<const kernels*> active{first_choice()};
 std::atomic<bool> at_once{false};
 
 }  // namespace
 
-const kernels* chosen() noexcept { return active.load(std::memory_order_relaxed); }
+std::atomic<const kernels*> chosen_set{first_choice()};
 
-void choose(const kernels* set) noexcept { active.store(set, std::memory_order_relaxed); }
+void choose(const kernels* set) noexcept { chosen_set.store(set, std::memory_order_relaxed); }
 
 bool retrying_at_once() noexcept { return at_once.load(std::memory_order_relaxed); }
 

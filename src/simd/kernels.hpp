@@ -8,6 +8,7 @@
 // AVX-512, which looks two-byte characters up in tables rather than ranges) and arm64/ (NEON).
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <span>
 #include <string_view>
@@ -89,8 +90,14 @@ struct candidate {
 // portable build.
 [[nodiscard]] std::span<const kernels* const> available() noexcept;
 
-// The set the conversions use: the fastest available, or null for the portable code alone.
-[[nodiscard]] const kernels* chosen() noexcept;
+// The set the conversions use: the fastest available, or null for the portable code alone. Read
+// on every call, short texts' included, so the read is inline. Until it is set, early in
+// start-up, the portable code runs, which is always right. The sets are constants, so a relaxed
+// load sees a whole one.
+extern std::atomic<const kernels*> chosen_set;
+[[nodiscard]] inline const kernels* chosen() noexcept {
+    return chosen_set.load(std::memory_order_relaxed);
+}
 
 // Makes the conversions use `set` (one of available(), or null): for tests that drive each path.
 void choose(const kernels* set) noexcept;
