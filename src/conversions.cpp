@@ -62,6 +62,13 @@ bool lies_in(std::string_view text, const String& out) noexcept {
 template <class String>
 void convert_into(conversion kind, std::string_view text, String& out);
 
+// Apart from the short path: a string kept from call to call mostly has the size wanted already,
+// and a resize inline would have every call set up for the allocation it may make.
+template <class String>
+[[gnu::noinline]] void resize(String& out, std::size_t size) {
+    out.resize(size);
+}
+
 // Any text, through a sink; apart from the short path, which needs no sink and so no frame for it.
 template <class String>
 [[gnu::noinline]] void convert_through_sink(conversion kind, std::string_view text, String& out) {
@@ -89,7 +96,9 @@ void convert_into(conversion kind, std::string_view text, String& out) {
                                             : detail::lower_case_short(text, room);
         // Neither text can lie in `out`, so its room is written directly, without the checks
         // for overlap that an assignment makes.
-        out.resize(mapped.size());
+        if (out.size() != mapped.size()) {
+            resize(out, mapped.size());
+        }
         detail::copy_short(mapped.data(), mapped.size(), reinterpret_cast<char*>(out.data()));
         return;
     }

@@ -3,8 +3,10 @@
 
 #include <array>
 #include <cstddef>
+#include <numeric>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text_case.hpp"
 
@@ -128,6 +130,28 @@ TEST(IntoACallersString, ReusesItsRoomAndReadsFromItSafely) {
     text_case::convert(conversion::lower_case, u8"ΣΟΦΊΑ", u8out);
     EXPECT_TRUE(u8out == u8"σοφία");
     EXPECT_TRUE(text_case::convert(conversion::title_case, u8"жан-поль") == u8"Жан-Поль");
+}
+
+// A string kept from call to call takes short results longer than the one it holds, as long and
+// shorter, growing past its room as it goes.
+TEST(IntoACallersString, TakesShortResultsOfEverySize) {
+    std::string out;
+    std::vector<std::size_t> sizes(40);
+    std::iota(sizes.begin(), sizes.end(), 1);
+    sizes.insert(sizes.end(), sizes.rbegin(), sizes.rend());
+    for (const std::size_t size : sizes) {
+        text_case::convert(conversion::upper_case, std::string(size, 'q'), out);
+        EXPECT_EQ(out, std::string(size, 'Q'));
+        // Two bytes that map to three.
+        std::string turned;
+        std::string expected;
+        for (std::size_t i = 0; i < size / 2; ++i) {
+            turned += "ɐ";
+            expected += "Ɐ";
+        }
+        text_case::convert(conversion::upper_case, turned, out);
+        EXPECT_EQ(out, expected) << size;
+    }
 }
 
 }  // namespace
