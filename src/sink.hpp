@@ -140,35 +140,6 @@ void convert_in_slices(const char* at, const char* const end, sink& out,
     }
 }
 
-// Copies the bytes [from, to) into scratch room at `out`, returns the end of the copy. Runs between
-// changes are mostly short, and a call to memcpy costs more than such a copy: those go sixteen
-// bytes at a time, reading no further than `end` and writing at most fifteen bytes past the run,
-// which the scratch room has to spare; near the end of the text, a run of up to sixteen bytes goes
-// as two overlapping copies of fixed size.
-inline char* copy_run(const char* from, const char* to, const char* end, char* out) noexcept {
-    constexpr std::size_t step = 16;
-    constexpr std::size_t short_run = 4 * step;
-    const auto size = static_cast<std::size_t>(to - from);
-    if (size <= short_run && static_cast<std::size_t>(end - from) >= short_run) {
-        for (std::size_t done = 0; done < size; done += step) {
-            std::memcpy(out + done, from + done, step);
-        }
-    } else if (size >= 8 && size <= step) {
-        std::memcpy(out, from, 8);
-        std::memcpy(out + size - 8, to - 8, 8);
-    } else if (size >= 4 && size < 8) {
-        std::memcpy(out, from, 4);
-        std::memcpy(out + size - 4, to - 4, 4);
-    } else if (size < 4) {
-        for (std::size_t done = 0; done < size; ++done) {
-            out[done] = from[done];
-        }
-    } else {
-        std::memcpy(out, from, size);
-    }
-    return out + size;
-}
-
 // Copies `size` bytes, at least one, from `from` to `out` in a few moves of fixed size, which may
 // overlap but stay within the bytes: for the short results, which a call to memcpy would cost more.
 inline void copy_short(const char* from, std::size_t size, char* out) noexcept {
@@ -189,6 +160,27 @@ inline void copy_short(const char* from, std::size_t size, char* out) noexcept {
         out[size / 2] = from[size / 2];
         out[size - 1] = from[size - 1];
     }
+}
+
+// Copies the bytes [from, to) into scratch room at `out`, returns the end of the copy. Runs between
+// changes are mostly short, and a call to memcpy costs more than such a copy: those go sixteen
+// bytes at a time, reading no further than `end` and writing at most fifteen bytes past the run,
+// which the scratch room has to spare; near the end of the text, a run of up to sixteen bytes goes
+// as two overlapping copies of fixed size.
+inline char* copy_run(const char* from, const char* to, const char* end, char* out) noexcept {
+    constexpr std::size_t step = 16;
+    constexpr std::size_t short_run = 4 * step;
+    const auto size = static_cast<std::size_t>(to - from);
+    if (size <= short_run && static_cast<std::size_t>(end - from) >= short_run) {
+        for (std::size_t done = 0; done < size; done += step) {
+            std::memcpy(out + done, from + done, step);
+        }
+    } else if (size > step) {
+        std::memcpy(out, from, size);
+    } else if (size != 0) {
+        copy_short(from, size, out);
+    }
+    return out + size;
 }
 
 // A whole-text result that holds much more room than it uses gives the rest back. Small texts
