@@ -284,9 +284,17 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 chars[count++] = title_case_character(c, upper);
                 at += 3;
             } while (at < limit && (c = utf8::three_byte_character(at, end)) != 0);
-        } else {
-            const utf8::decoded read = utf8::decode(at, end);
+        } else if (const utf8::decoded read = utf8::decode(at, end); read.well_formed) {
             chars[count++] = title_case_character(read.character, upper);
+            at += read.length;
+        } else {
+            // U+FFFD, which both mappings leave alone and which separates nothing.
+            static_assert(
+                unicode::simple_upper(utf8::replacement_character) == utf8::replacement_character &&
+                unicode::simple_lower(utf8::replacement_character) == utf8::replacement_character &&
+                !unicode::is_word_separator(utf8::replacement_character));
+            chars[count++] = utf8::replacement_character;
+            upper = false;
             at += read.length;
         }
     }
