@@ -138,6 +138,15 @@ const char* ascii_words_end(const char* at, const char* limit, const char* end) 
     return at;
 }
 
+// The same, whole blocks first by the vectors where they are given and a block is left.
+const char* ascii_run_end(const char* at, const char* limit, const char* end,
+                          const simd::title_kernel* vectors, std::ptrdiff_t block) noexcept {
+    if (vectors != nullptr && end - at >= block) {
+        at = vectors->ascii_end(at, limit, end);
+    }
+    return ascii_words_end(at, limit, end);
+}
+
 // The end of the plain run that goes on at `at`, looking no further than `limit` (reading up to
 // `end`): whole blocks by the vectors where they serve, words of ASCII, lone ASCII bytes and
 // plain three-byte characters. The vectors are asked under the back-off's rule.
@@ -221,7 +230,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                     // Whole words of ASCII, listed as one run and title-cased when the list is
                     // encoded; where punctuation or CJK follows, a plain run.
                     const char* const run_start = at;
-                    at = ascii_words_end(at + ascii_words::width, limit, end);
+                    at = ascii_run_end(at + ascii_words::width, limit, end, vectors, block);
                     if (at < limit && (static_cast<unsigned char>(*at) < 0x80U ||
                                        plain_three_byte_within(at, end))) {
                         at = plain_run_end(at, limit, end, vectors, block, plains);

@@ -42,6 +42,9 @@ struct title_kernel {
     // Title-cases whole blocks of the run of ASCII of `length` bytes at `from`, which the list
     // holds as one entry, into `out`, carrying `upper`; returns how many bytes it wrote.
     std::size_t (*ascii)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
+    // The end of whole blocks of ASCII from `at`; it looks no further than `limit` (reading whole
+    // blocks up to `end`).
+    const char* (*ascii_end)(const char* at, const char* limit, const char* end) noexcept;
     // The same for blocks of ASCII and two-byte characters, the text of most alphabets; returns
     // how many bytes it took and sets `listed` to how many characters it listed.
     std::size_t (*words)(const char* at, const char* limit, const char* end, bool& upper,

@@ -32,37 +32,61 @@ template <class V>
     return V::in_range_u8(V::bit_or(bytes, V::splat8(case_bit)), 'a', 'z');
 }
 
-// A block with its `letters` title-cased: a byte starts a word when the byte before it ends a
-// separator (the first byte, where `upper` says so), and a letter there takes its capital, any
-// other letter its small letter. No case mapping changes a separator.
+// A block with its `letters` title-cased: a letter at one of the `starts` of words takes its
+// capital, any other letter its small letter.
+template <class V>
+[[gnu::always_inline]] inline typename V::vector title_cased_at(
+    typename V::vector bytes, typename V::vector letters, typename V::vector starts) noexcept {
+    using vector = typename V::vector;
+    const vector bit = V::splat8(case_bit);
+    const vector wanted = V::bit_andnot(starts, bit);
+    return V::bit_xor(bytes, V::bit_and(letters, V::bit_xor(V::bit_and(bytes, bit), wanted)));
+}
+
+// The same where a byte starts a word when the byte before it ends a separator (the first byte,
+// where `upper` says so). No case mapping changes a separator.
 template <class V>
 [[gnu::always_inline]] inline typename V::vector title_cased(typename V::vector bytes,
                                                              typename V::vector letters,
                                                              typename V::vector separators,
                                                              bool upper) noexcept {
-    using vector = typename V::vector;
-    const vector bit = V::splat8(case_bit);
-    const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper));
-    const vector wanted = V::bit_andnot(starts, bit);
-    return V::bit_xor(bytes, V::bit_and(letters, V::bit_xor(V::bit_and(bytes, bit), wanted)));
+    return title_cased_at<V>(bytes, letters,
+                             V::bit_or(V::shift_in_byte(separators), V::first_byte(upper)));
 }
 
 // Title case of whole blocks of a run of ASCII: a byte starts a word when the byte before it is a
-// separator (tab to carriage return, space, hyphen-minus).
+// separator (tab to carriage return, space, hyphen-minus). Each block's separators are carried
+// into the next as a vector, so that the loop moves no word state out of the registers.
 template <class V>
 std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
-    bool upper_next = upper;  // a local, which the stores below cannot be taken to change
+    // Only its last byte is read: whether the run's first byte starts a word.
+    vector previous = upper ? V::splat8(0xFF) : V::zero();
     std::size_t done = 0;
     for (; length - done >= V::width; done += V::width) {
         const vector bytes = V::load(from + done);
         const vector separators = ascii_separators<V>(bytes);
-        V::store(out + done,
-                 title_cased<V>(bytes, ascii_letters<V>(bytes), separators, upper_next));
-        upper_next = (V::high_bits(separators) >> (V::width - 1) & 1U) != 0;
+        V::store(out + done, title_cased_at<V>(bytes, ascii_letters<V>(bytes),
+                                               V::shift_in_from(previous, separators)));
+        previous = separators;
     }
-    upper = upper_next;
+    upper = (V::high_bits(previous) >> (V::width - 1) & 1U) != 0;
     return done;
+}
+
+// The end of whole blocks of ASCII from `at`, two at a time where it can: it looks no further than
+// `limit`, reading whole blocks up to `end`.
+template <class V>
+const char* ascii_blocks_end(const char* at, const char* limit, const char* end) noexcept {
+    constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
+    while (limit - at > width && end - at >= 2 * width &&
+           V::high_bits(V::bit_or(V::load(at), V::load(at + width))) == 0) {
+        at += 2 * width;
+    }
+    while (at < limit && end - at >= width && V::high_bits(V::load(at)) == 0) {
+        at += width;
+    }
+    return at;
 }
 
 // Title case of blocks of ASCII and two-byte characters. The vectors read each character in the

@@ -439,7 +439,7 @@ constinit const kernels avx512_kernels{
     avx2::width,
     {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>, sse2_short_scans.upper},
     {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>, sse2_short_scans.lower},
-    {title_ascii_avx512, title_words_avx512, narrow_ascii_avx512, encode_words_avx512,
-     plain_blocks_end<avx2>, title_plain<avx2>}};
+    {title_ascii_avx512, ascii_blocks_end<avx2>, title_words_avx512, narrow_ascii_avx512,
+     encode_words_avx512, plain_blocks_end<avx2>, title_plain<avx2>}};
 
 }  // namespace text_case::detail::simd
