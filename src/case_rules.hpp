@@ -207,24 +207,27 @@ constexpr bool plain_separator(unsigned lead, unsigned second, unsigned third) n
 
 // A bit for every pair of bytes, the first one high, that is a well-formed two-byte character the
 // mapping leaves alone: one lookup by the raw bytes both checks the sequence and answers, where
-// decoding it first would take as long again. For a lead C2 to DF its second bytes 80 to BF are
-// the 64 characters of one word of the `changing` bits, inverted.
+// decoding it first would take as long again. The pair is read as one 16-bit word, its first byte
+// low, so that the index is the load itself: the word of the table for a second byte 80 to BF
+// holds a bit for each lead C0 to FF.
 struct unchanged_pairs_table {
     std::array<std::uint64_t, 0x10000 / 64> bits{};
 
     [[nodiscard]] bool at(const char* pair) const noexcept {
-        const std::uint32_t index = std::uint32_t{static_cast<unsigned char>(pair[0])} << 8U |
-                                    static_cast<unsigned char>(pair[1]);
+        const std::uint32_t index = ascii_words::load<std::uint16_t>(pair);
         return (bits[index / 64] >> (index % 64) & 1U) != 0;
     }
 };
 
 constexpr unchanged_pairs_table unchanged_pairs_of(const two_byte_table& two_byte) {
     unchanged_pairs_table table;
-    constexpr std::size_t words_per_lead = 0x100 / 64;
-    constexpr std::size_t continuations_word = 0x80 / 64;  // second bytes 80 to BF
-    for (std::size_t lead = 0xC2; lead <= 0xDF; ++lead) {
-        table.bits[lead * words_per_lead + continuations_word] = ~two_byte.changing[lead & 0x1FU];
+    for (unsigned lead = 0xC2; lead <= 0xDF; ++lead) {
+        for (unsigned second = 0x80; second <= 0xBF; ++second) {
+            if ((two_byte.changing[lead & 0x1FU] >> (second & 0x3FU) & 1U) == 0) {
+                const unsigned index = lead | second << 8U;
+                table.bits[index / 64] |= std::uint64_t{1} << (index % 64);
+            }
+        }
     }
     return table;
 }
