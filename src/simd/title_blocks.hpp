@@ -232,16 +232,16 @@ const char* plain_blocks_end(const char* at, const char* limit, const char* end)
     return at - blocks.cut();
 }
 
-// 0xFF at the last byte of each three-byte separator that a plain run can hold: the spaces
-// U+2000 to U+200A, the hyphens U+2010 and U+2011, U+2028, U+2029, U+202F, U+205F, the
-// ideographic space U+3000 and the katakana middle dot U+30FB. Rare, and apart from the loop, so
-// that its many constants do not crowd the loop's out of registers.
+// 0xFF at the last byte of each three-byte separator that a plain run can hold, given each byte
+// with the two before it: the spaces U+2000 to U+200A, the hyphens U+2010 and U+2011, U+2028,
+// U+2029, U+202F, U+205F, the ideographic space U+3000 and the katakana middle dot U+30FB. Apart
+// from the loop, so that its many constants do not crowd the loop's out of registers.
 template <class V>
-[[gnu::noinline]] typename V::vector three_byte_separators(typename V::vector bytes) noexcept {
+[[gnu::noinline]] typename V::vector three_byte_separators(typename V::vector lead,
+                                                           typename V::vector second,
+                                                           typename V::vector bytes) noexcept {
     using vector = typename V::vector;
     const auto is = [](vector v, int value) { return V::equal8(v, V::splat8(value)); };
-    const vector second = V::shift_in_byte(bytes);
-    const vector lead = V::shift_in_byte(second);
     const vector general_punctuation = V::bit_and(is(lead, 0xE2), is(second, 0x80));
     const vector in_general_punctuation =
         V::bit_or(V::bit_or(V::in_range_u8(bytes, 0x80, 0x8A), V::in_range_u8(bytes, 0x90, 0x91)),
@@ -255,78 +255,55 @@ template <class V>
                      V::bit_or(medium_space, V::bit_or(ideographic_space, middle_dot)));
 }
 
-// Whether any of the three-byte characters that start at the marked bytes of `block` separates
-// words: few do, and their leads rule out all the others, so each is looked at on its own rather
-// than the whole block tested for every separator.
-[[gnu::always_inline]] inline bool any_separates(const char* block, std::uint64_t leads) noexcept {
-    for (; leads != 0; leads &= leads - 1) {
-        const char* const at = block + std::countr_zero(leads);
-        if (plain_separator(static_cast<unsigned char>(at[0]), static_cast<unsigned char>(at[1]),
-                            static_cast<unsigned char>(at[2]))) {
-            return true;
-        }
-    }
-    return false;
+// 0xFF at the last byte of each separator among `bytes`, whose two bytes before each are `lead`
+// and `second`: ASCII white space and hyphen-minus, and the three-byte ones where a lead E2 or E3
+// stands among `lead`.
+template <class V>
+[[gnu::always_inline]] inline typename V::vector plain_separators(
+    typename V::vector lead, typename V::vector second, typename V::vector bytes) noexcept {
+    const typename V::vector separators = ascii_separators<V>(bytes);
+    const typename V::vector spaces_or_cjk =
+        V::equal8(V::bit_and(lead, V::splat8(0xFE)), V::splat8(0xE2));
+    return V::high_bits(spaces_or_cjk) == 0
+               ? separators
+               : V::bit_or(separators, three_byte_separators<V>(lead, second, bytes));
 }
 
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
 // `upper`. A block without ASCII letters (CJK, most of the time) is copied as it is, wherever it
-// starts and ends; one with letters starts at a character and ends with the last one it holds
-// whole, so that every separator's bytes are in the block that marks it, and takes the word state
-// of the character before it. Returns how many bytes it wrote, up to the start of a character.
+// starts and ends. In one with letters, a letter starts a word where the byte before it ends a
+// separator: from the second block on those bytes are read again, a byte back (and their leads
+// two and three back), so that a block may start inside a character and a separator cut by the
+// block before still counts. Returns how many bytes it wrote, up to the start of a character.
 template <class V>
 std::size_t title_plain(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
-    bool upper_next = upper;  // a local, which the stores below cannot be taken to change
-    bool copied = false;      // whether `done` follows copied blocks, and may be inside a character
-    std::size_t done = 0;
-    // Back from `done` to the start of its character, and the word state that character finds.
-    const auto after_copies = [&] {
-        while (done < length && utf8::is_continuation(static_cast<unsigned char>(from[done]))) {
-            --done;
-        }
-        upper_next = plain_separates_before(from + done);
-        copied = false;
-    };
-    while (length - done >= V::width) {
+    if (length < V::width) {
+        return 0;
+    }
+    // The first block starts at a character, so that its separators lie within it.
+    const vector first = V::load(from);
+    const vector first_separators = plain_separators<V>(V::shift_in_byte(V::shift_in_byte(first)),
+                                                        V::shift_in_byte(first), first);
+    V::store(out, title_cased<V>(first, ascii_letters<V>(first), first_separators, upper));
+    std::size_t done = V::width;
+    for (; length - done >= V::width; done += V::width) {
         const char* const block = from + done;
         const vector bytes = V::load(block);
         const vector letters = ascii_letters<V>(bytes);
         if (V::high_bits(letters) == 0) {
             V::store(out + done, bytes);
-            done += V::width;
-            copied = true;
             continue;
         }
-        if (copied) {
-            after_copies();
-            continue;
-        }
-        // A character cut at the block's end, its lead (E2 to EE) in one of the last two bytes, is
-        // the next block's first.
-        const auto lead_at = [block](unsigned i) {
-            return static_cast<unsigned char>(block[i]) >= 0xE0U;
-        };
-        const unsigned taken = lead_at(V::width - 1)   ? V::width - 1
-                               : lead_at(V::width - 2) ? V::width - 2
-                                                       : V::width;
-        vector separators = ascii_separators<V>(bytes);
-        if (const mask_of<V> non_ascii = V::high_bits(bytes); non_ascii != 0) {
-            const mask_of<V> spaces_or_cjk =
-                V::high_bits(V::equal8(V::bit_and(bytes, V::splat8(0xFE)), V::splat8(0xE2))) &
-                first_bytes<V>(taken);
-            if (spaces_or_cjk != 0 && any_separates(block, spaces_or_cjk)) {
-                separators = V::bit_or(separators, three_byte_separators<V>(bytes));
-            }
-        }
-        V::store(out + done, title_cased<V>(bytes, letters, separators, upper_next));
-        upper_next = (V::high_bits(separators) >> (taken - 1) & 1U) != 0;
-        done += taken;
+        const vector starts =
+            plain_separators<V>(V::load(block - 3), V::load(block - 2), V::load(block - 1));
+        V::store(out + done, title_cased_at<V>(bytes, letters, starts));
     }
-    if (copied) {
-        after_copies();
+    // Back to the start of the character that the last block cut, and the word state it finds.
+    while (done < length && utf8::is_continuation(static_cast<unsigned char>(from[done]))) {
+        --done;
     }
-    upper = upper_next;
+    upper = plain_separates_before(from + done);
     return done;
 }
 
