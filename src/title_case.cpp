@@ -217,6 +217,18 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             static_cast<char32_t>(run_start - slice_start) | (upper ? run_starts_word : 0);
         upper = separates_before(at);
     };
+    // A malformed byte of one, listed as U+FFFD, which both mappings leave alone and which
+    // separates nothing. A byte that can start no character is listed so before the tests of
+    // three-byte characters and the full decoding look at it.
+    const auto list_malformed = [&] {
+        static_assert(
+            unicode::simple_upper(utf8::replacement_character) == utf8::replacement_character &&
+            unicode::simple_lower(utf8::replacement_character) == utf8::replacement_character &&
+            !unicode::is_word_separator(utf8::replacement_character));
+        chars[count++] = utf8::replacement_character;
+        upper = false;
+        ++at;
+    };
     while (at < limit) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
@@ -273,6 +285,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 upper = upper_case::two_byte.separates(c);
                 at += 2;
             } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
+        } else if (utf8::never_starts_a_character(lead)) {
+            list_malformed();
         } else if (plain_three_byte_within(at, end)) {
             const char* const run_start = at;
             at = plain_run_end(at + 3, limit, end, vectors, block, plains);
@@ -293,18 +307,15 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 chars[count++] = title_case_character(c, upper);
                 at += 3;
             } while (at < limit && (c = utf8::three_byte_character(at, end)) != 0);
-        } else if (const utf8::decoded read = utf8::decode(at, end); read.well_formed) {
-            chars[count++] = title_case_character(read.character, upper);
-            at += read.length;
         } else {
-            // U+FFFD, which both mappings leave alone and which separates nothing.
-            static_assert(
-                unicode::simple_upper(utf8::replacement_character) == utf8::replacement_character &&
-                unicode::simple_lower(utf8::replacement_character) == utf8::replacement_character &&
-                !unicode::is_word_separator(utf8::replacement_character));
-            chars[count++] = utf8::replacement_character;
-            upper = false;
-            at += read.length;
+            // A character of four bytes, or a malformed byte that only decoding finds: a lead
+            // whose continuations are missing, an overlong form, a surrogate.
+            if (const utf8::decoded read = utf8::decode(at, end); read.well_formed) {
+                chars[count++] = title_case_character(read.character, upper);
+                at += read.length;
+            } else {
+                list_malformed();
+            }
         }
     }
     upper_carried = upper;
