@@ -4,6 +4,7 @@
 // the portable code goes on from there.
 #pragma once
 
+#include <algorithm>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -51,47 +52,52 @@ template <class V, auto steps>
     return through_steps<V, steps>(low, high, std::make_index_sequence<steps.size>());
 }
 
-// Whether every character that ends at a byte of `ends` lies in the stretch (or is a Latin-1
-// sign, where the stretch says so).
-template <class V, unchanged_stretch stretch>
-[[gnu::always_inline]] inline bool all_in_stretch(typename V::vector low, typename V::vector high,
+// Whether every two-byte character that ends at a byte of `ends` lies in the stretch (or is a
+// Latin-1 sign, where the stretch says so), tested on the bytes before any lane is widened. The
+// group's 128 characters are one range of bytes once the continuation bytes (80 to BF) after its
+// second lead are ORed with 0x40, as C0 to FF: so is the stretch.
+template <class V, unchanged_stretch stretch, std::size_t group>
+[[gnu::always_inline]] inline bool all_in_stretch(typename V::vector bytes,
+                                                  typename V::vector previous,
                                                   mask_of<V> ends) noexcept {
-    using vector = typename V::vector;
-    vector in_low = V::in_range_i16(low, stretch.first, stretch.last);
-    vector in_high = V::in_range_i16(high, stretch.first, stretch.last);
-    if constexpr (stretch.with_signs) {
-        in_low = V::bit_or(in_low, V::in_range_i16(low, 0x80, 0xBF));
-        in_high = V::bit_or(in_high, V::in_range_i16(high, 0x80, 0xBF));
+    if constexpr (stretch.first > stretch.last) {
+        return false;
+    } else {
+        using vector = typename V::vector;
+        constexpr int second_lead = 0xC1 | static_cast<int>(2 * group);
+        constexpr int base = static_cast<int>(group) * 128;
+        const vector placed = V::bit_or(
+            bytes, V::bit_and(V::equal8(previous, V::splat8(second_lead)), V::splat8(0x40)));
+        vector in = V::in_range_u8(placed, 0x80 + stretch.first - base, 0x80 + stretch.last - base);
+        if constexpr (stretch.with_signs) {
+            in = V::bit_or(in, V::equal8(previous, V::splat8(0xC2)));
+        }
+        return (ends & ~V::high_bits(in)) == 0;
     }
-    return (ends & ~V::high_bits(V::narrow_masks(in_low, in_high))) == 0;
 }
 
-// A group's steps, unless its stretch that the mapping leaves alone holds every character: then
-// `all_unchanged` is set, and no offset is found.
-template <class V, auto steps, unchanged_stretch stretch>
-[[gnu::always_inline]] inline biased_offsets<V> through_steps_or_stretch(
-    typename V::vector low, typename V::vector high, mask_of<V> ends,
-    bool& all_unchanged) noexcept {
-    if constexpr (stretch.first <= stretch.last) {
-        if (all_in_stretch<V, stretch>(low, high, ends)) {
-            all_unchanged = true;
-            return {V::zero(), V::zero()};
-        }
-    }
-    return through_steps<V, steps>(low, high);
+// The same for the group `which`, whose stretch is picked by a chain of comparisons, so that its
+// bounds stay constants in the code.
+template <class V, const auto& stretches, std::size_t... group>
+[[gnu::always_inline]] inline bool all_in_group_stretch(
+    unsigned which, typename V::vector bytes, typename V::vector previous, mask_of<V> ends,
+    std::index_sequence<group...> /*groups*/) noexcept {
+    bool all = false;
+    (void)((which == group &&
+            (all = all_in_stretch<V, stretches.groups[group], group>(bytes, previous, ends),
+             true)) ||
+           ...);
+    return all;
 }
 
 // One group's steps, picked by a chain of comparisons, so that they stay constants in the code as
 // the others do.
-template <class V, const auto& table, const auto& stretches, std::size_t... group>
+template <class V, const auto& table, std::size_t... group>
 [[gnu::always_inline]] inline biased_offsets<V> through_group_steps(
-    unsigned which, typename V::vector low, typename V::vector high, mask_of<V> ends,
-    bool& all_unchanged, std::index_sequence<group...> /*groups*/) noexcept {
+    unsigned which, typename V::vector low, typename V::vector high,
+    std::index_sequence<group...> /*groups*/) noexcept {
     biased_offsets<V> found{V::zero(), V::zero()};
-    (void)((which == group &&
-            (found = through_steps_or_stretch<V, table.groups[group], stretches.groups[group]>(
-                 low, high, ends, all_unchanged),
-             true)) ||
+    (void)((which == group && (found = through_steps<V, table.groups[group]>(low, high), true)) ||
            ...);
     return found;
 }
@@ -209,16 +215,10 @@ template <class V, class Case>
         return {mapped, usable, changes};  // no two-byte character up to one it does not serve
     }
 
-    // At each byte that ends a two-byte character, that character.
-    const vector previous = V::shift_in_byte(bytes);
-    const vector low_6 = V::splat16(0x3F);
-    const vector characters_low =
-        two_byte_characters<V>(V::widen_low(previous), V::widen_low(bytes));
-    const vector characters_high =
-        two_byte_characters<V>(V::widen_high(previous), V::widen_high(bytes));
     // Where every lead before `usable` is of one group, that group's steps serve. Latin-1 signs of
     // the lead C2 (« », the no-break space) stand among the words of any script in typographic
     // text; where there are some, the group's steps that also cover them serve.
+    const vector previous = V::shift_in_byte(bytes);
     const vector is_sign_lead = V::equal8(bytes, V::splat8(0xC2));
     const mask_of<V> sign_leads = V::high_bits(is_sign_lead) & usable_bytes;
     const mask_of<V> letter_leads = leads & usable_bytes & ~sign_leads;
@@ -232,19 +232,28 @@ template <class V, class Case>
         usable_bytes & ~sign_leads;
     const unsigned group = (first_lead & 0x1FU) >> 1U;
     constexpr auto groups = std::make_index_sequence<lead_groups>();
-    bool all_unchanged = false;
-    const biased_offsets<V> found =
-        other_groups != 0 ? through_steps<V, offset_steps<Case>>(characters_low, characters_high)
-        : sign_leads == 0
-            ? through_group_steps<V, group_offset_steps<Case>, group_unchanged_stretches<Case>>(
-                  group, characters_low, characters_high, two_byte_ends, all_unchanged, groups)
-            : through_group_steps<V, group_and_sign_steps<Case>,
-                                  group_and_sign_unchanged_stretches<Case>>(
-                  group, characters_low, characters_high, two_byte_ends, all_unchanged, groups);
-    if (all_unchanged) {
-        // No two-byte character changes, as in most blocks of lower case prose.
+    // A block whose two-byte characters all lie in the group's stretch that the mapping leaves
+    // alone, as most blocks of lower case prose do, is found so on its bytes.
+    if (other_groups == 0 &&
+        (sign_leads == 0 ? all_in_group_stretch<V, group_unchanged_stretches<Case>>(
+                               group, bytes, previous, two_byte_ends, groups)
+                         : all_in_group_stretch<V, group_and_sign_unchanged_stretches<Case>>(
+                               group, bytes, previous, two_byte_ends, groups))) {
         return {mapped, usable, changes};
     }
+
+    // At each byte that ends a two-byte character, that character.
+    const vector low_6 = V::splat16(0x3F);
+    const vector characters_low =
+        two_byte_characters<V>(V::widen_low(previous), V::widen_low(bytes));
+    const vector characters_high =
+        two_byte_characters<V>(V::widen_high(previous), V::widen_high(bytes));
+    const biased_offsets<V> found =
+        other_groups != 0 ? through_steps<V, offset_steps<Case>>(characters_low, characters_high)
+        : sign_leads == 0 ? through_group_steps<V, group_offset_steps<Case>>(
+                                group, characters_low, characters_high, groups)
+                          : through_group_steps<V, group_and_sign_steps<Case>>(
+                                group, characters_low, characters_high, groups);
     // The bias does not show in the encoding: see offset_bias.
     const vector new_low = V::add16(characters_low, found.low);
     const vector new_high = V::add16(characters_high, found.high);
