@@ -172,6 +172,38 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAfterCaselessRuns) {
     }
 }
 
+// Lower case takes a run of blocks of small letters of one script (with ASCII among them) in a
+// loop of its own once a block has shown them, a letter cut by a block's end left to the next
+// block: whatever ends such a run, at every offset and in both alignments, comes out as the
+// portable code makes it. The letters of each run share their lead or not, and what ends it is a
+// capital, a letter of the same group outside its stretch (Ѱ, also after a block of spaces alone),
+// of another group or sign, punctuation, or a malformed byte.
+TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAfterRunsOfSmallLetters) {
+    // Two-byte letters each, a word of seven and a space.
+    for (const std::u8string_view script :
+         {u8"абвгдежзийклмноп", u8"рстуфхцчшщъыьэюя", u8"ёђѓєѕіїјљњћќѝўџ", u8"αβγδεζηθικλμνξοπ",
+          u8"աբգդեզէըթժիլխծկ"}) {
+        const std::string letters(reinterpret_cast<const char*>(script.data()), script.size());
+        for (const std::string_view after :
+             {"Ж", "Ѱ", "ѱ", "Σ", "Ա", "A", "é", "«", "—", "\xD0", "\x81", "\xD1\xFF",
+              "                                        Ѱ"}) {
+            for (std::size_t count = 0; count <= 48; ++count) {
+                std::string run;
+                for (std::size_t i = 0; i < count; ++i) {
+                    run += letters.substr(i * 2 % letters.size(), 2);
+                    run += i % 7 == 6 ? " " : "";
+                }
+                const std::string text = "Я" + run + std::string(after) + "ПРОГРАММЫ на жан-поль" +
+                                         std::string(text_case::detail::short_text, '.');
+                for (const std::string& input : {text, " " + text}) {
+                    expect_every_path_agrees(input,
+                                             std::to_string(count) + " " + std::string(after));
+                }
+            }
+        }
+    }
+}
+
 // Before the first change, runs of caseless characters (CJK, kana) are passed eight or sixteen
 // bytes at a time where nothing in them could change, whatever their characters' bounds: malformed
 // bytes at every offset of such a run, and whatever follows it, short texts and long, on every

@@ -108,6 +108,8 @@ struct mapped_block {
     typename V::vector bytes;  // the block mapped; good up to `usable`
     unsigned usable;           // whole characters from the start that the kernel can map
     mask_of<V> changes;        // a bit at the first byte of every character that changes
+    // Where not 0, the group whose unchanged stretch holds every two-byte character of the block.
+    unsigned stretch_group = 0;
 };
 
 // How many bytes from the start of a block are ASCII and whole characters of two and three bytes:
@@ -239,7 +241,7 @@ template <class V, class Case>
                                group, bytes, previous, two_byte_ends, groups)
                          : all_in_group_stretch<V, group_and_sign_unchanged_stretches<Case>>(
                                group, bytes, previous, two_byte_ends, groups))) {
-        return {mapped, usable, changes};
+        return {mapped, usable, changes, group};
     }
 
     // At each byte that ends a two-byte character, that character.
@@ -566,6 +568,86 @@ template <class V, class Case, bool write>
     return {at - blocks.cut(), write ? written - blocks.cut() : written};
 }
 
+// Lower case of prose: most blocks hold ASCII and small letters of one script, which the mapping
+// leaves as they are. A run of such blocks is taken by a loop of its own for the script's group,
+// whose stretch is a constant there, and whose test of a block is a few operations on its bytes:
+// no group is picked, no lane widened, block by block.
+
+// Whether the mapping has a stretch for any group: lower case has, upper case none.
+template <class Case>
+constexpr bool has_unchanged_stretches() {
+    for (const unchanged_stretch& stretch : group_unchanged_stretches<Case>.groups) {
+        if (stretch.first <= stretch.last) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// How far a block holds ASCII and whole characters of the stretch, of the group's two leads: its
+// width, or a byte less where its last byte is one of the leads; 0 where it holds anything else.
+// As in all_in_stretch, the continuation bytes after the second lead are ORed with 0x40, so that
+// the group's characters are one range of bytes.
+template <class V, unchanged_stretch stretch, std::size_t group>
+[[gnu::always_inline]] inline unsigned stretch_prefix(typename V::vector bytes) noexcept {
+    using vector = typename V::vector;
+    constexpr int first_lead = 0xC0 | static_cast<int>(2 * group);
+    constexpr int base = static_cast<int>(group) * 128;
+    constexpr mask_of<V> all = first_bytes<V>(V::width);
+    const vector previous = V::shift_in_byte(bytes);
+    const vector placed = V::bit_or(
+        bytes, V::bit_and(V::equal8(previous, V::splat8(first_lead | 1)), V::splat8(0x40)));
+    const mask_of<V> leads =
+        V::high_bits(V::equal8(V::bit_and(bytes, V::splat8(0xFE)), V::splat8(first_lead)));
+    const mask_of<V> continuations = V::high_bits(V::bit_and(
+        V::in_range_u8(bytes, 0x80, 0xBF),
+        V::in_range_u8(placed, 0x80 + stretch.first - base, 0x80 + stretch.last - base)));
+    if ((V::high_bits(bytes) & ~(leads | continuations)) != 0 ||
+        (continuations ^ (leads << 1U & all)) != 0) {
+        return 0;
+    }
+    return (leads >> (V::width - 1) & 1U) != 0 ? V::width - 1 : V::width;
+}
+
+// Blocks from `at` while they hold ASCII and characters of the group's stretch alone, each stored
+// at `written` with its ASCII letters mapped.
+template <class V, class Case, std::size_t group>
+[[gnu::always_inline]] inline run_end stretch_blocks(const char* at, const char* limit,
+                                                     const char* end, char* written) noexcept {
+    constexpr unchanged_stretch stretch = group_unchanged_stretches<Case>.groups[group];
+    if constexpr (stretch.first <= stretch.last) {
+        while (block_left<V>(at, limit, end)) {
+            const typename V::vector bytes = V::load(at);
+            // Mapped before the test, so that the compiler keeps its constants out of the loop.
+            const typename V::vector mapped = map_ascii_letters<V, Case>(bytes).bytes;
+            const unsigned usable = stretch_prefix<V, stretch, group>(bytes);
+            if (usable == 0) {
+                break;
+            }
+            V::store(written, mapped);
+            written += usable;
+            at += usable;
+        }
+    }
+    return {at, written};
+}
+
+// The blocks from `at` that the stretch of the group `group` serves. Apart from the loops, so that
+// each group's loop keeps its constants in registers: a call inside a loop would have them made
+// again at every block.
+template <class V, class Case>
+[[gnu::noinline]] run_end stretch_run(unsigned group, const char* at, const char* limit,
+                                      const char* end, char* written) noexcept {
+    run_end run{at, written};
+    const auto in_group = [&]<std::size_t... each>(std::index_sequence<each...>) {
+        (void)((group == each &&
+                (run = stretch_blocks<V, Case, each>(at, limit, end, written), true)) ||
+               ...);
+    };
+    in_group(std::make_index_sequence<lead_groups>());
+    return run;
+}
+
 template <class V, class Case>
 stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
     const auto two_byte_block = [](const char* block) {
@@ -609,6 +691,15 @@ stop map(const char* at, const char* limit, const char* end, char*& out) noexcep
             V::store(written, block.bytes);
             at += block.usable;
             written += block.usable;
+            if constexpr (has_unchanged_stretches<Case>()) {
+                // Small letters of one script, most likely followed by more of them.
+                if (block.stretch_group != 0) {
+                    const run_end run =
+                        stretch_run<V, Case>(block.stretch_group, at, limit, end, written);
+                    at = run.at;
+                    written = run.written;
+                }
+            }
         }
         if (!block_left<V>(at, limit, end)) {
             break;
