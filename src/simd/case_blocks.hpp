@@ -52,10 +52,39 @@ template <class V, auto steps>
     return through_steps<V, steps>(low, high, std::make_index_sequence<steps.size>());
 }
 
+// Calls `use` with the group `which` as a constant (a std::integral_constant), so that the
+// group's steps and stretch stay constants in the code; `fallback` where no group is `which`.
+template <class Result, class Use, std::size_t... group>
+[[gnu::always_inline]] inline Result with_group(unsigned which, Result fallback, Use use,
+                                                std::index_sequence<group...> /*groups*/) noexcept {
+    Result result = fallback;
+    (void)((which == group && (result = use(std::integral_constant<std::size_t, group>()), true)) ||
+           ...);
+    return result;
+}
+
+template <class Result, class Use>
+[[gnu::always_inline]] inline Result with_group(unsigned which, Result fallback, Use use) noexcept {
+    return with_group(which, fallback, use, std::make_index_sequence<lead_groups>());
+}
+
+// 0xFF at each byte that, as the continuation byte after one of the group's two leads (the byte
+// before it, in `previous`), ends a character of the stretch. The group's 128 characters are one
+// range of bytes once the continuation bytes (80 to BF) after its second lead are ORed with 0x40,
+// as C0 to FF: so is the stretch. Where the byte before is no lead of the group, the answer means
+// nothing; the callers check the leads.
+template <class V, unchanged_stretch stretch, std::size_t group>
+[[gnu::always_inline]] inline typename V::vector in_stretch(typename V::vector bytes,
+                                                            typename V::vector previous) noexcept {
+    constexpr int second_lead = 0xC1 | static_cast<int>(2 * group);
+    constexpr int base = static_cast<int>(group) * 128;
+    const typename V::vector placed =
+        V::bit_or(bytes, V::bit_and(V::equal8(previous, V::splat8(second_lead)), V::splat8(0x40)));
+    return V::in_range_u8(placed, 0x80 + stretch.first - base, 0x80 + stretch.last - base);
+}
+
 // Whether every two-byte character that ends at a byte of `ends` lies in the stretch (or is a
-// Latin-1 sign, where the stretch says so), tested on the bytes before any lane is widened. The
-// group's 128 characters are one range of bytes once the continuation bytes (80 to BF) after its
-// second lead are ORed with 0x40, as C0 to FF: so is the stretch.
+// Latin-1 sign, where the stretch says so), tested on the bytes before any lane is widened.
 template <class V, unchanged_stretch stretch, std::size_t group>
 [[gnu::always_inline]] inline bool all_in_stretch(typename V::vector bytes,
                                                   typename V::vector previous,
@@ -63,12 +92,7 @@ template <class V, unchanged_stretch stretch, std::size_t group>
     if constexpr (stretch.first > stretch.last) {
         return false;
     } else {
-        using vector = typename V::vector;
-        constexpr int second_lead = 0xC1 | static_cast<int>(2 * group);
-        constexpr int base = static_cast<int>(group) * 128;
-        const vector placed = V::bit_or(
-            bytes, V::bit_and(V::equal8(previous, V::splat8(second_lead)), V::splat8(0x40)));
-        vector in = V::in_range_u8(placed, 0x80 + stretch.first - base, 0x80 + stretch.last - base);
+        typename V::vector in = in_stretch<V, stretch, group>(bytes, previous);
         if constexpr (stretch.with_signs) {
             in = V::bit_or(in, V::equal8(previous, V::splat8(0xC2)));
         }
@@ -76,22 +100,19 @@ template <class V, unchanged_stretch stretch, std::size_t group>
     }
 }
 
-// The same for the group `which`, whose stretch is picked by a chain of comparisons, so that its
-// bounds stay constants in the code.
-template <class V, const auto& stretches, std::size_t... group>
-[[gnu::always_inline]] inline bool all_in_group_stretch(
-    unsigned which, typename V::vector bytes, typename V::vector previous, mask_of<V> ends,
-    std::index_sequence<group...> /*groups*/) noexcept {
-    bool all = false;
-    (void)((which == group &&
-            (all = all_in_stretch<V, stretches.groups[group], group>(bytes, previous, ends),
-             true)) ||
-           ...);
-    return all;
+// The same for the group `which`.
+template <class V, const auto& stretches>
+[[gnu::always_inline]] inline bool all_in_group_stretch(unsigned which, typename V::vector bytes,
+                                                        typename V::vector previous,
+                                                        mask_of<V> ends) noexcept {
+    return with_group(which, false, [&](auto group) {
+        constexpr std::size_t each = decltype(group)::value;
+        return all_in_stretch<V, stretches.groups[each], each>(bytes, previous, ends);
+    });
 }
 
 // One group's steps, picked by a chain of comparisons, so that they stay constants in the code as
-// the others do.
+// the others do. (Through with_group, GCC takes a few more instructions a block with AVX2.)
 template <class V, const auto& table, std::size_t... group>
 [[gnu::always_inline]] inline biased_offsets<V> through_group_steps(
     unsigned which, typename V::vector low, typename V::vector high,
@@ -108,7 +129,8 @@ struct mapped_block {
     typename V::vector bytes;  // the block mapped; good up to `usable`
     unsigned usable;           // whole characters from the start that the kernel can map
     mask_of<V> changes;        // a bit at the first byte of every character that changes
-    // Where not 0, the group whose unchanged stretch holds every two-byte character of the block.
+    // Where not 0, the group whose unchanged stretch holds every two-byte character of the block
+    // (its Latin-1 signs aside).
     unsigned stretch_group = 0;
 };
 
@@ -233,14 +255,13 @@ template <class V, class Case>
                                    is_lead)) &
         usable_bytes & ~sign_leads;
     const unsigned group = (first_lead & 0x1FU) >> 1U;
-    constexpr auto groups = std::make_index_sequence<lead_groups>();
     // A block whose two-byte characters all lie in the group's stretch that the mapping leaves
     // alone, as most blocks of lower case prose do, is found so on its bytes.
     if (other_groups == 0 &&
         (sign_leads == 0 ? all_in_group_stretch<V, group_unchanged_stretches<Case>>(
-                               group, bytes, previous, two_byte_ends, groups)
+                               group, bytes, previous, two_byte_ends)
                          : all_in_group_stretch<V, group_and_sign_unchanged_stretches<Case>>(
-                               group, bytes, previous, two_byte_ends, groups))) {
+                               group, bytes, previous, two_byte_ends))) {
         return {mapped, usable, changes, group};
     }
 
@@ -250,6 +271,7 @@ template <class V, class Case>
         two_byte_characters<V>(V::widen_low(previous), V::widen_low(bytes));
     const vector characters_high =
         two_byte_characters<V>(V::widen_high(previous), V::widen_high(bytes));
+    constexpr auto groups = std::make_index_sequence<lead_groups>();
     const biased_offsets<V> found =
         other_groups != 0 ? through_steps<V, offset_steps<Case>>(characters_low, characters_high)
         : sign_leads == 0 ? through_group_steps<V, group_offset_steps<Case>>(
@@ -586,22 +608,15 @@ constexpr bool has_unchanged_stretches() {
 
 // How far a block holds ASCII and whole characters of the stretch, of the group's two leads: its
 // width, or a byte less where its last byte is one of the leads; 0 where it holds anything else.
-// As in all_in_stretch, the continuation bytes after the second lead are ORed with 0x40, so that
-// the group's characters are one range of bytes.
 template <class V, unchanged_stretch stretch, std::size_t group>
 [[gnu::always_inline]] inline unsigned stretch_prefix(typename V::vector bytes) noexcept {
-    using vector = typename V::vector;
     constexpr int first_lead = 0xC0 | static_cast<int>(2 * group);
-    constexpr int base = static_cast<int>(group) * 128;
     constexpr mask_of<V> all = first_bytes<V>(V::width);
-    const vector previous = V::shift_in_byte(bytes);
-    const vector placed = V::bit_or(
-        bytes, V::bit_and(V::equal8(previous, V::splat8(first_lead | 1)), V::splat8(0x40)));
     const mask_of<V> leads =
         V::high_bits(V::equal8(V::bit_and(bytes, V::splat8(0xFE)), V::splat8(first_lead)));
-    const mask_of<V> continuations = V::high_bits(V::bit_and(
-        V::in_range_u8(bytes, 0x80, 0xBF),
-        V::in_range_u8(placed, 0x80 + stretch.first - base, 0x80 + stretch.last - base)));
+    const mask_of<V> continuations =
+        V::high_bits(V::bit_and(V::in_range_u8(bytes, 0x80, 0xBF),
+                                in_stretch<V, stretch, group>(bytes, V::shift_in_byte(bytes))));
     if ((V::high_bits(bytes) & ~(leads | continuations)) != 0 ||
         (continuations ^ (leads << 1U & all)) != 0) {
         return 0;
@@ -638,14 +653,9 @@ template <class V, class Case, std::size_t group>
 template <class V, class Case>
 [[gnu::noinline]] run_end stretch_run(unsigned group, const char* at, const char* limit,
                                       const char* end, char* written) noexcept {
-    run_end run{at, written};
-    const auto in_group = [&]<std::size_t... each>(std::index_sequence<each...>) {
-        (void)((group == each &&
-                (run = stretch_blocks<V, Case, each>(at, limit, end, written), true)) ||
-               ...);
-    };
-    in_group(std::make_index_sequence<lead_groups>());
-    return run;
+    return with_group(group, run_end{at, written}, [&](auto each) {
+        return stretch_blocks<V, Case, decltype(each)::value>(at, limit, end, written);
+    });
 }
 
 template <class V, class Case>
