@@ -107,6 +107,16 @@ bool unchanged_three_byte_within(const char* at, const char* end) noexcept {
                        : false;
 }
 
+// Whether none of the `count` bytes at `at` needs a look.
+template <class Case, std::size_t count = ascii_words::width>
+[[nodiscard]] bool nothing_to_look_at(const char* at) noexcept {
+    unsigned looked_at = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        looked_at |= Case::looked_at[static_cast<unsigned char>(at[i])];
+    }
+    return looked_at == 0;
+}
+
 // Past eight bytes at a time that hold nothing to look at (CJK and kana, say), from the start of a
 // character, and then past the continuation bytes of the last one: up to `limit`, or a few bytes
 // past it where a character straddles it. Only where malformed bytes are kept may such a stretch
@@ -114,15 +124,8 @@ bool unchanged_three_byte_within(const char* at, const char* end) noexcept {
 template <class Case>
 const char* caseless_stretch(const char* at, const char* const limit,
                              const char* const end) noexcept {
-    constexpr std::ptrdiff_t width = 8;
-    while (limit - at >= width && end - at >= width) {
-        unsigned looked_at = 0;
-        for (std::ptrdiff_t i = 0; i < width; ++i) {
-            looked_at |= Case::looked_at[static_cast<unsigned char>(at[i])];
-        }
-        if (looked_at != 0) {
-            break;
-        }
+    constexpr std::ptrdiff_t width = ascii_words::width;
+    while (limit - at >= width && end - at >= width && nothing_to_look_at<Case>(at)) {
         at += width;
     }
     while (at < end && utf8::is_continuation(static_cast<unsigned char>(*at))) {
@@ -467,20 +470,50 @@ template <class Case>
     return {room.data(), static_cast<std::size_t>(written - room.data())};
 }
 
+// For a text of `caseless_step` bytes or more: past its steps that hold nothing to look at, the
+// last step read where the text ends, over the one before it; then past the continuation bytes of
+// the last character. (Two words a step halve the loop's own cost on a name.)
+inline constexpr std::size_t caseless_step = 2 * ascii_words::width;
+static_assert(simd::smallest_block >= caseless_step, "short caseless texts are a block or more");
+
+template <class Case>
+const char* caseless_steps(std::string_view text) noexcept {
+    const char* const end = text.data() + text.size();
+    const char* at = text.data();
+    for (;;) {
+        const char* const step = std::min(at, end - caseless_step);
+        if (!nothing_to_look_at<Case, caseless_step>(step)) {
+            break;
+        }
+        at = step + caseless_step;
+        if (at == end) {
+            return end;
+        }
+    }
+    // A byte that needs a look lies at or after `at`, and is no continuation byte.
+    while (utf8::is_continuation(static_cast<unsigned char>(*at))) {
+        ++at;
+    }
+    return at;
+}
+
 // A short text that starts with CJK, kana or Hangul: the chosen set finds the first byte that
-// could belong to a change a block at a time, and a text with none is answered before the portable
-// scan sets up.
+// could belong to a change a block at a time, or the portable code two words at a time, and a text
+// with none is answered before the character by character scan sets up.
 template <class Case>
 [[gnu::noinline]] std::string_view map_short_caseless(std::string_view text,
                                                       short_text_room& room) noexcept {
+    const char* const end = text.data() + text.size();
     const char* from = text.data();
     if (const simd::kernels* const set = simd::chosen(); set != nullptr) {
         const simd::case_kernel& kernel =
             std::is_same_v<Case, upper_case> ? set->upper : set->lower;
-        from = kernel.first_to_look_at(from, text.data() + text.size());
-        if (from == text.data() + text.size()) {
-            return text;
-        }
+        from = kernel.first_to_look_at(from, end);
+    } else {
+        from = caseless_steps<Case>(text);
+    }
+    if (from == end) {
+        return text;
     }
     return map_short_from<Case>(text, from, room);
 }
