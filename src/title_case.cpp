@@ -87,9 +87,11 @@ bool separates_before(const char* at) noexcept {
 
 // Title case of a run listed whole, `length` bytes from `from`, into `out`: whole blocks by the
 // vectors, the rest a word of ASCII or a character at a time. A run of ASCII has only ASCII; a
-// plain one may have plain three-byte characters too. Returns the end of what it wrote.
-char* title_case_run(const char* from, std::size_t length, bool plain, bool upper, char* out,
-                     const simd::kernels* kernels) noexcept {
+// plain one may have plain three-byte characters too. Words may be read up to `end`, and are
+// stored whole, up to seven bytes past the run, as copies of runs are. Returns the end of the run
+// written.
+char* title_case_run(const char* from, std::size_t length, const char* end, bool plain, bool upper,
+                     char* out, const simd::kernels* kernels) noexcept {
     std::size_t done = 0;
     if (kernels != nullptr && length >= kernels->block) {
         done = plain ? kernels->title.plain(from, length, upper, out)
@@ -112,6 +114,14 @@ char* title_case_run(const char* from, std::size_t length, bool plain, bool uppe
                 title_case_word(ascii_words::load(from + done), ascii_words::width, upper),
                 out + done);
             done += ascii_words::width;
+        } else if (length - done >= 2 && static_cast<unsigned char>(from[done + 1]) < 0x80U &&
+                   end - (from + done) >= static_cast<std::ptrdiff_t>(ascii_words::width)) {
+            // The ASCII that a word begins with, the run's last few bytes included; not a lone
+            // byte between three-byte characters (an apostrophe's "s", say).
+            const std::uint64_t word = ascii_words::load(from + done);
+            const std::size_t ascii = std::min(ascii_words::ascii_prefix(word), length - done);
+            ascii_words::store(title_case_word(word, ascii, upper), out + done);
+            done += ascii;
         } else {
             out[done] =
                 static_cast<char>(upper ? unicode::ascii_upper(byte) : unicode::ascii_lower(byte));
@@ -404,7 +414,7 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                 const char32_t kind = c & (copied_run | run_kind);
                 out = kind == copied_run
                           ? copy_run(from, from + length, slice_end, out)
-                          : title_case_run(from, length, kind == plain_run,
+                          : title_case_run(from, length, slice_end, kind == plain_run,
                                            (place & run_starts_word) != 0, out, kernels);
                 i += 2;
                 continue;
