@@ -253,6 +253,11 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                     // encoded; where punctuation or CJK follows, a plain run.
                     const char* const run_start = at;
                     at = ascii_run_end(at + ascii_words::width, limit, end, vectors, block);
+                    // The ASCII that the next word begins with belongs to the run too; only
+                    // where a plain character follows that does the run go on as a plain one.
+                    if (at < limit && end - at >= std::ptrdiff_t{ascii_words::width}) {
+                        at += ascii_words::ascii_prefix(ascii_words::load(at));
+                    }
                     if (at < limit && (static_cast<unsigned char>(*at) < 0x80U ||
                                        plain_three_byte_within(at, end))) {
                         at = plain_run_end(at, limit, end, vectors, block, plains);
