@@ -388,6 +388,12 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                     i += run;
                     continue;
                 }
+                // The ASCII before the other character among the eight, which ends this loop,
+                // rather than the same test again at each of them.
+                do {
+                    *out++ = static_cast<char>(chars[i]);
+                } while (chars[++i] < 0x80U);
+                continue;
             }
             *out++ = static_cast<char>(c);
         } else if (c < 0x800U) {
