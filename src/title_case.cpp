@@ -337,6 +337,9 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     return count;
 }
 
+inline constexpr std::array<char, 3> encoded_replacement{'\xEF', '\xBF', '\xBD'};
+static_assert(utf8::encoded_length(utf8::replacement_character) == encoded_replacement.size());
+
 // A run of three-byte characters from `chars[i]`, CJK say; returns where it ends. No character in
 // the list is a surrogate: each was read well-formed and mapped, or is U+FFFD. Apart from the
 // second pass's loop, whose ASCII path it would otherwise crowd.
@@ -413,6 +416,13 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                 out[1] = static_cast<char>(0x80U | (each & 0x3FU));
                 out += two_bytes ? 2 : 1;
             } while (++i < count && chars[i] < 0x800U);
+            continue;
+        } else if (c == utf8::replacement_character) {
+            // Malformed bytes, often several together, all in the one form.
+            do {
+                std::memcpy(out, encoded_replacement.data(), encoded_replacement.size());
+                out += encoded_replacement.size();
+            } while (++i < count && chars[i] == utf8::replacement_character);
             continue;
         } else if (c < 0x10000U) {
             i = encode_three_byte_run(chars, i, count, out);
