@@ -59,8 +59,10 @@ std::uint64_t title_case_word(std::uint64_t word, std::size_t ascii, bool& upper
                                      bytes_in_range(word, ' ', ' ') |
                                      bytes_in_range(word, '-', '-');
     const std::uint64_t starts = separators << 8U | (upper ? std::uint64_t{0x80} : 0);
-    const std::uint64_t flips =
-        (bytes_in_range(word, 'a', 'z') & starts) | (bytes_in_range(word, 'A', 'Z') & ~starts);
+    // Letters of either case, told apart by their bit 0x20, here moved up to 0x80: a small one
+    // flips where a word starts, a capital where none does.
+    const std::uint64_t letters = bytes_in_range(word | 0x20U * each_byte, 'a', 'z');
+    const std::uint64_t flips = letters & ~(starts ^ word << 2U);
     upper = (separators >> (8 * ascii - 1) & 1U) != 0;
     return flip_case(word, flips & first_bytes(ascii));
 }
