@@ -150,10 +150,13 @@ const char* ascii_words_end(const char* at, const char* limit, const char* end) 
     return at;
 }
 
-// The same, whole blocks first by the vectors where they are given and a block is left.
+// The same, whole blocks first by the vectors where they are given, a block is left and its first
+// word is ASCII: a run that ends within a word, as most do between other characters, is not worth
+// their call.
 const char* ascii_run_end(const char* at, const char* limit, const char* end,
                           const simd::title_kernel* vectors, std::ptrdiff_t block) noexcept {
-    if (vectors != nullptr && end - at >= block) {
+    if (vectors != nullptr && end - at >= block &&
+        (ascii_words::load(at) & ascii_words::high_bits) == 0) {
         at = vectors->ascii_end(at, limit, end);
     }
     return ascii_words_end(at, limit, end);
