@@ -37,11 +37,11 @@ using character_list = std::array<char32_t, slice_size + slice_overrun>;
 // A run of three-byte characters that title case leaves as they are (Georgian, the scripts of
 // India, most symbols) is not decoded: it takes two entries of the list, this mark with the run's
 // length in bytes, then where it starts in the slice, and is copied whole when the list is
-// encoded. A run of whole words of ASCII is listed alike, with its own mark, and whether it starts
-// a word beside where it starts; it is title-cased as it is copied. So is a plain run: ASCII
-// with three-byte characters that no mapping changes and whose bytes show it (CJK, kana, Hangul,
-// dashes, quotation marks), as in typographic prose and the text of East Asia. No character is as
-// large as a mark.
+// encoded. A run of ASCII, a whole word of it or more, is listed alike, with its own mark, and
+// whether it starts a word beside where it starts; it is title-cased as it is copied. So is a plain
+// run: ASCII with three-byte characters that no mapping changes and whose bytes show it (CJK, kana,
+// Hangul, dashes, quotation marks), as in typographic prose and the text of East Asia. No character
+// is as large as a mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
 inline constexpr char32_t ascii_run = 0xC000'0000U;
 inline constexpr char32_t plain_run = 0xA000'0000U;
