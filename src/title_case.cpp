@@ -119,7 +119,8 @@ char* title_case_run(const char* from, std::size_t length, const char* end, bool
         } else if (length - done >= 2 && static_cast<unsigned char>(from[done + 1]) < 0x80U &&
                    end - (from + done) >= static_cast<std::ptrdiff_t>(ascii_words::width)) {
             // The ASCII that a word begins with, the run's last few bytes included; not a lone
-            // byte between three-byte characters (an apostrophe's "s", say).
+            // byte between three-byte characters (an apostrophe's "s", say). Whole words go
+            // above, where the compiler folds their constant width.
             const std::uint64_t word = ascii_words::load(from + done);
             const std::size_t ascii = std::min(ascii_words::ascii_prefix(word), length - done);
             ascii_words::store(title_case_word(word, ascii, upper), out + done);
@@ -134,9 +135,11 @@ char* title_case_run(const char* from, std::size_t length, const char* end, bool
     return out + length;
 }
 
-// Where whole words of ASCII from `at` end, looking no further than `limit` (reading whole words
-// up to `end`): four words at once where they are there, as in long runs of English.
-const char* ascii_words_end(const char* at, const char* limit, const char* end) noexcept {
+// Where the ASCII from `at` ends, looking no further than `limit` (reading whole words up to
+// `end`): whole words, four at once where they are there, as in long runs of English, then the
+// ASCII that the next word begins with, where that word may be read.
+[[gnu::always_inline]] inline const char* ascii_end(const char* at, const char* limit,
+                                                    const char* end) noexcept {
     using namespace ascii_words;
     constexpr auto word = static_cast<std::ptrdiff_t>(width);
     while (limit - at >= 4 * word && end - at >= 4 * word &&
@@ -146,6 +149,9 @@ const char* ascii_words_end(const char* at, const char* limit, const char* end) 
     }
     while (at < limit && end - at >= word && (load(at) & high_bits) == 0) {
         at += word;
+    }
+    if (at < limit && end - at >= word) {
+        at += ascii_prefix(load(at));
     }
     return at;
 }
@@ -159,7 +165,7 @@ const char* ascii_run_end(const char* at, const char* limit, const char* end,
         (ascii_words::load(at) & ascii_words::high_bits) == 0) {
         at = vectors->ascii_end(at, limit, end);
     }
-    return ascii_words_end(at, limit, end);
+    return ascii_end(at, limit, end);
 }
 
 // The end of the plain run that goes on at `at`, looking no further than `limit` (reading up to
@@ -178,12 +184,9 @@ const char* plain_run_end(const char* at, const char* limit, const char* end,
             asks.blocked(at);
         }
         if (static_cast<unsigned char>(*at) < 0x80U) {
-            // Whole words, or the ASCII that a word begins with.
-            const char* const words = ascii_words_end(at, limit, end);
-            at = words != at ? words
-                 : end - at >= std::ptrdiff_t{ascii_words::width}
-                     ? at + ascii_words::ascii_prefix(ascii_words::load(at))
-                     : at + 1;
+            // A byte at a time only near the text's end, where no word may be read.
+            const char* const ascii = ascii_end(at, limit, end);
+            at = ascii != at ? ascii : at + 1;
         } else if (plain_three_byte_within(at, end)) {
             // A stretch of them; before `quads_end` four bytes may be read.
             const char* const quads_end = std::min(limit, end - 3);
@@ -254,15 +257,10 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 static_cast<unsigned char>(at[1]) < 0x80U) {
                 const std::uint64_t word = ascii_words::load(at);
                 if ((word & ascii_words::high_bits) == 0) {
-                    // Whole words of ASCII, listed as one run and title-cased when the list is
-                    // encoded; where punctuation or CJK follows, a plain run.
+                    // ASCII from a whole word on, listed as one run and title-cased when the
+                    // list is encoded; where punctuation or CJK follows, a plain run.
                     const char* const run_start = at;
                     at = ascii_run_end(at + ascii_words::width, limit, end, vectors, block);
-                    // The ASCII that the next word begins with belongs to the run too; only
-                    // where a plain character follows that does the run go on as a plain one.
-                    if (at < limit && end - at >= std::ptrdiff_t{ascii_words::width}) {
-                        at += ascii_words::ascii_prefix(ascii_words::load(at));
-                    }
                     if (at < limit && (static_cast<unsigned char>(*at) < 0x80U ||
                                        plain_three_byte_within(at, end))) {
                         at = plain_run_end(at, limit, end, vectors, block, plains);
