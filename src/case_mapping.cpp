@@ -117,6 +117,14 @@ template <class Case, std::size_t count = ascii_words::width>
     return looked_at == 0;
 }
 
+// Past the continuation bytes at `at`, up to `end`: to the start of the next character.
+const char* past_continuations(const char* at, const char* const end) noexcept {
+    while (at < end && utf8::is_continuation(static_cast<unsigned char>(*at))) {
+        ++at;
+    }
+    return at;
+}
+
 // Past eight bytes at a time that hold nothing to look at (CJK and kana, say), from the start of a
 // character, and then past the continuation bytes of the last one: up to `limit`, or a few bytes
 // past it where a character straddles it. Only where malformed bytes are kept may such a stretch
@@ -128,10 +136,7 @@ const char* caseless_stretch(const char* at, const char* const limit,
     while (limit - at >= width && end - at >= width && nothing_to_look_at<Case>(at)) {
         at += width;
     }
-    while (at < end && utf8::is_continuation(static_cast<unsigned char>(*at))) {
-        ++at;
-    }
-    return at;
+    return past_continuations(at, end);
 }
 
 // Whether a malformed byte ends a run of unchanged characters. Before the first change it does
@@ -491,10 +496,7 @@ const char* caseless_steps(std::string_view text) noexcept {
         }
     }
     // A byte that needs a look lies at or after `at`, and is no continuation byte.
-    while (utf8::is_continuation(static_cast<unsigned char>(*at))) {
-        ++at;
-    }
-    return at;
+    return past_continuations(at, end);
 }
 
 // A short text that starts with CJK, kana or Hangul: the chosen set finds the first byte that
