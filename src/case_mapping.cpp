@@ -11,6 +11,7 @@
 #include "back_off.hpp"
 #include "case_mapping.hpp"
 #include "case_rules.hpp"
+#include "encoded_mappings.hpp"
 #include "engines.hpp"
 #include "simd/kernels.hpp"
 #include "sink.hpp"
@@ -95,16 +96,18 @@ std::uint64_t changing_ascii(std::uint64_t word) noexcept {
 // bytes may be read: CJK, kana, Hangul, Indic scripts, Georgian and most punctuation are.
 template <class Case>
 [[gnu::always_inline]] inline bool unchanged_three_byte_at(const char* at) noexcept {
-    return copied_three_byte_at(at, Case::copied_three_byte);
+    return encoded_three_byte<Case>.leaves(ascii_words::load<std::uint32_t>(at));
 }
 
 // The same for a character of [at, end), the last of a text included.
 template <class Case>
 bool unchanged_three_byte_within(const char* at, const char* end) noexcept {
     const std::ptrdiff_t left = end - at;
-    return left >= 4   ? unchanged_three_byte_at<Case>(at)
-           : left == 3 ? copied_last_three_bytes(at, Case::copied_three_byte)
-                       : false;
+    if (left >= 4) {
+        return unchanged_three_byte_at<Case>(at);
+    }
+    const auto byte = [at](unsigned i) { return std::uint32_t{static_cast<unsigned char>(at[i])}; };
+    return left == 3 && encoded_three_byte<Case>.leaves(byte(0) | byte(1) << 8U | byte(2) << 16U);
 }
 
 // Whether none of the `count` bytes at `at` needs a look.
@@ -202,14 +205,8 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
             do {
                 at += 3;
             } while (at < quads_end && unchanged_three_byte_at<Case>(at));
-        } else if (char32_t three_byte = utf8::three_byte_character(at, end); three_byte != 0) {
-            // A run of three-byte characters.
-            do {
-                if (Case::changing.may_change(three_byte) && Case::map(three_byte) != three_byte) {
-                    return at;
-                }
-                at += 3;
-            } while (at < limit && (three_byte = utf8::three_byte_character(at, end)) != 0);
+        } else if (utf8::three_byte_character(at, end) != 0) {
+            return at;  // a three-byte character that the mapping changes
         } else if (utf8::never_starts_a_character(lead)) {
             if (malformed == malformed_bytes::replaced) {
                 return at;
@@ -228,38 +225,33 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
     return at;
 }
 
-// The UTF-8 form of each two-byte character's mapping, one to three bytes, its length in the
-// fourth: all four are stored, and the fourth is written over next.
-using encoded_character = std::array<char, 4>;
-
-// The length given to the overlong pairs, C0 or C1 and a continuation, which have no mapping:
-// four, so that the lengths of two characters together, ORed, come to two only where each is two.
-inline constexpr char overlong_pair = 4;
-
-// A malformed byte of one comes out as the three of U+FFFD, which is the most that any byte grows
-// to: no mapping of a two-byte character is longer than three bytes.
-static_assert(utf8::encoded_length(utf8::replacement_character) <= case_mapping_growth);
-
+// Maps the run of three-byte characters at `at` (Georgian, Greek with accents, CJK), and returns
+// where it ends: `at` itself where no well-formed one starts there. Before `quads_end` four bytes
+// may be read; each character is stored as four, the fourth written over next.
 template <class Case>
-constexpr std::array<encoded_character, 0x800> encoded_two_byte_mappings() {
-    std::array<encoded_character, 0x800> table{};
-    for (char32_t c = 0; c < 0x80; ++c) {
-        table[c][3] = overlong_pair;
-    }
-    for (char32_t c = 0x80; c < 0x800; ++c) {
-        encoded_character& each = table[c];
-        each[3] =
-            static_cast<char>(utf8::encode(Case::two_byte.mapped[c], each.data()) - each.data());
-        if (static_cast<std::size_t>(each[3]) > 2 * case_mapping_growth) {
-            throw "a two-byte character's mapping outgrows the scratch room";
+const char* map_three_byte_run(const char* at, const char* const quads_end,
+                               char*& written) noexcept {
+    const three_byte_table<Case>& table = encoded_three_byte<Case>;
+    while (at < quads_end) {
+        const auto word = ascii_words::load<std::uint32_t>(at);
+        if (!utf8::three_byte_sequence(word)) {
+            break;
         }
+        const std::uint8_t kind = table.kind[three_byte_mappings::row_of(word)];
+        if (kind == three_byte_mappings::copied) {
+            std::memcpy(written, at, sizeof word);
+            written += 3;
+        } else if (kind == three_byte_mappings::malformed) {
+            break;
+        } else {
+            const encoded_character& mapped = table.mapping(kind, word);
+            std::memcpy(written, mapped.data(), mapped.size());
+            written += mapped[3];
+        }
+        at += 3;
     }
-    return table;
+    return at;
 }
-
-template <class Case>
-inline constexpr std::array<encoded_character, 0x800> encoded_two_byte =
-    encoded_two_byte_mappings<Case>();
 
 // Maps the run of two-byte characters at `at` (a word of Cyrillic or Greek, say), and returns
 // where it ends: `at` itself where no well-formed one starts there. Two at a time while each maps
@@ -383,16 +375,12 @@ const char* map_each(const char* const first, const char* at, const char* const 
                 replace_malformed();
             }
         } else if (lead < 0xF0U) {
-            // A run of three-byte characters that the mapping leaves alone, as nearly all are, is
-            // copied four bytes at a time, the fourth written over next. Before `quads_end` four
-            // bytes may be read.
-            const char* const quads_end = std::min(stop, end - 3);
-            if (at < quads_end && unchanged_three_byte_at<Case>(at)) {
-                do {
-                    std::memcpy(written, at, 4);
-                    written += 3;
-                    at += 3;
-                } while (at < quads_end && unchanged_three_byte_at<Case>(at));
+            // A run of three-byte characters, through the table of their rows; the text's last
+            // character, whose fourth byte may not be read, alone.
+            if (const char* const next =
+                    map_three_byte_run<Case>(at, std::min(stop, end - 3), written);
+                next != at) {
+                at = next;
                 continue;
             }
             // One that may change, or a malformed byte: a lead whose continuations are missing,

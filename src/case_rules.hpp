@@ -156,12 +156,6 @@ constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
     return copied_three_byte(ascii_words::load<std::uint32_t>(at), table);
 }
 
-// The same for the last three bytes of a text, past which nothing may be read.
-inline bool copied_last_three_bytes(const char* at, const copied_three_byte_table& table) noexcept {
-    const auto byte = [at](unsigned i) { return std::uint32_t{static_cast<unsigned char>(at[i])}; };
-    return copied_three_byte(byte(0) | byte(1) << 8U | byte(2) << 16U, table);
-}
-
 // Whether the bytes of `word` (the lead lowest) start a three-byte character that title case lists
 // in a run with ASCII: one of the caseless leads, or of U+2000 to U+20BF (E2 80 to E2 82:
 // dashes, quotation marks, the ellipsis, currency signs), none of which changes case.
