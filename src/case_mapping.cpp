@@ -99,15 +99,23 @@ template <class Case>
     return encoded_three_byte<Case>.leaves(ascii_words::load<std::uint32_t>(at));
 }
 
-// The same for a character of [at, end), the last of a text included.
-template <class Case>
-bool unchanged_three_byte_within(const char* at, const char* end) noexcept {
+// The bytes at `at` as a three-byte sequence's word, the last character of [at, end) included;
+// 0, which is no sequence, where fewer than three bytes are left.
+inline std::uint32_t three_byte_word_within(const char* at, const char* end) noexcept {
     const std::ptrdiff_t left = end - at;
     if (left >= 4) {
-        return unchanged_three_byte_at<Case>(at);
+        return ascii_words::load<std::uint32_t>(at);
     }
     const auto byte = [at](unsigned i) { return std::uint32_t{static_cast<unsigned char>(at[i])}; };
-    return left == 3 && encoded_three_byte<Case>.leaves(byte(0) | byte(1) << 8U | byte(2) << 16U);
+    return left == 3 ? byte(0) | byte(1) << 8U | byte(2) << 16U : 0;
+}
+
+// Whether `word` starts with a well-formed three-byte character: where the mapping does not leave
+// it alone, one that it changes. Its row's kind tells the overlong forms and surrogates.
+template <class Case>
+bool well_formed_three_byte(std::uint32_t word) noexcept {
+    return utf8::three_byte_sequence(word) &&
+           encoded_three_byte<Case>.kind_of(word) != three_byte_mappings::malformed;
 }
 
 // Whether none of the `count` bytes at `at` needs a look.
@@ -191,7 +199,8 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
             } while (at < pairs_end && Case::unchanged_pairs.at(at));
         } else if (lead < 0xE0U && utf8::two_byte_character(at, end) != 0) {
             return at;
-        } else if (lead >= 0xE0U && unchanged_three_byte_within<Case>(at, end)) {
+        } else if (const std::uint32_t word = lead >= 0xE0U ? three_byte_word_within(at, end) : 0;
+                   encoded_three_byte<Case>.leaves(word)) {
             // A run of three-byte characters that the mapping leaves alone. Before `quads_end`
             // four bytes may be read.
             const char* const quads_end = std::min(limit, end - 3);
@@ -205,7 +214,7 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
             do {
                 at += 3;
             } while (at < quads_end && unchanged_three_byte_at<Case>(at));
-        } else if (utf8::three_byte_character(at, end) != 0) {
+        } else if (well_formed_three_byte<Case>(word)) {
             return at;  // a three-byte character that the mapping changes
         } else if (utf8::never_starts_a_character(lead)) {
             if (malformed == malformed_bytes::replaced) {
@@ -237,7 +246,7 @@ const char* map_three_byte_run(const char* at, const char* const quads_end,
         if (!utf8::three_byte_sequence(word)) {
             break;
         }
-        const std::uint8_t kind = table.kind[three_byte_mappings::row_of(word)];
+        const std::uint8_t kind = table.kind_of(word);
         if (kind == three_byte_mappings::copied) {
             std::memcpy(written, at, sizeof word);
             written += 3;

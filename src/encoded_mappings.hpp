@@ -47,19 +47,27 @@ inline constexpr std::array<encoded_character, 0x800> encoded_two_byte =
     encoded_two_byte_mappings<Case>();
 
 // The UTF-8 form of each three-byte character's mapping, found through its row of 64 characters
-// (the lead's low four bits and the second byte's low six, the code point shifted right by six).
-// Most rows hold nothing the mapping changes and are copied as they are; the overlong forms and the
-// surrogates fill rows of their own. Only the rows that hold a change store their characters'
-// mappings, the characters it leaves alone among them as they are.
+// (the code point shifted right by six). Most rows hold nothing the mapping changes and are copied
+// as they are; the overlong forms and the surrogates fill rows of their own. Only the rows that
+// hold a change store their characters' mappings, the characters it leaves alone among them as
+// they are. A row's kind is found by the bits of the sequence that name it, the lead's low four
+// and the second byte's low six, as they stand in the bytes loaded: one mask, where packing them
+// into the row's number would take five more instructions a character. The table of kinds is
+// therefore sparse, 16 KiB, of which a text's characters touch a line for each lead and second
+// byte they use.
 struct three_byte_mappings {
     static constexpr std::uint8_t copied = 0;
     static constexpr std::uint8_t malformed = 1;
     static constexpr std::uint8_t first_stored = 2;
     static constexpr std::size_t row_size = 64;
     static constexpr std::size_t rows = 0x10000 / row_size;
+    static constexpr std::uint32_t row_bits = 0x3F0FU;
 
-    [[nodiscard]] static constexpr std::size_t row_of(std::uint32_t word) noexcept {
-        return (word & 0x0FU) << 6U | (word >> 8U & 0x3FU);
+    [[nodiscard]] static constexpr std::size_t key_of(std::uint32_t word) noexcept {
+        return word & row_bits;
+    }
+    [[nodiscard]] static constexpr std::size_t key_of_row(std::size_t row) noexcept {
+        return row >> 6U | (row & 0x3FU) << 8U;
     }
     [[nodiscard]] static constexpr bool malformed_row(std::size_t row) noexcept {
         const char32_t first = static_cast<char32_t>(row * row_size);
@@ -89,8 +97,12 @@ constexpr std::size_t changing_rows() {
 
 template <class Case>
 struct three_byte_table : three_byte_mappings {
-    std::array<std::uint8_t, rows> kind{};
+    std::array<std::uint8_t, row_bits + 1> kind{};  // by key_of
     std::array<std::array<encoded_character, row_size>, changing_rows<Case>()> stored{};
+
+    [[nodiscard]] std::uint8_t kind_of(std::uint32_t word) const noexcept {
+        return kind[key_of(word)];
+    }
 
     // The mapping of the character whose first four bytes, the lead lowest, are `word`, in a row
     // that stores them.
@@ -105,7 +117,7 @@ struct three_byte_table : three_byte_mappings {
         if (!utf8::three_byte_sequence(word)) {
             return false;
         }
-        const std::uint8_t row_kind = kind[row_of(word)];
+        const std::uint8_t row_kind = kind_of(word);
         constexpr std::uint32_t itself = std::uint32_t{3} << 24U;
         return row_kind == copied ||
                (row_kind >= first_stored &&
@@ -121,13 +133,14 @@ constexpr three_byte_table<Case> three_byte_mappings_of() {
     std::size_t next = 0;
     for (std::size_t row = 0; row < three_byte_mappings::rows; ++row) {
         if (three_byte_mappings::malformed_row(row)) {
-            table.kind[row] = three_byte_mappings::malformed;
+            table.kind[three_byte_mappings::key_of_row(row)] = three_byte_mappings::malformed;
             continue;
         }
         if (!row_changes<Case>(row)) {
             continue;
         }
-        table.kind[row] = static_cast<std::uint8_t>(three_byte_mappings::first_stored + next);
+        table.kind[three_byte_mappings::key_of_row(row)] =
+            static_cast<std::uint8_t>(three_byte_mappings::first_stored + next);
         for (std::size_t i = 0; i < three_byte_mappings::row_size; ++i) {
             const auto c = static_cast<char32_t>(row * three_byte_mappings::row_size + i);
             encoded_character& each = table.stored[next][i];
