@@ -234,9 +234,15 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
     return at;
 }
 
-// Maps the run of three-byte characters at `at` (Georgian, Greek with accents, CJK), and returns
-// where it ends: `at` itself where no well-formed one starts there. Before `quads_end` four bytes
-// may be read; each character is stored as four, the fourth written over next.
+// Whether the lowest byte of `word` is ASCII and the next is not: a lone ASCII byte between other
+// characters (the space between two words of Cyrillic or Georgian, say, or a hyphen), which the
+// runs of two- and three-byte characters take on their way rather than end at.
+constexpr bool lone_ascii(std::uint32_t word) noexcept { return (word & 0x8080U) == 0x8000U; }
+
+// Maps the run of three-byte characters at `at` (Georgian, Greek with accents, CJK), with any lone
+// ASCII byte between them, and returns where it ends: `at` itself where no well-formed one starts
+// there. Before `quads_end` four bytes may be read; each character is stored as four, the fourth
+// written over next.
 template <class Case>
 const char* map_three_byte_run(const char* at, const char* const quads_end,
                                char*& written) noexcept {
@@ -244,7 +250,12 @@ const char* map_three_byte_run(const char* at, const char* const quads_end,
     while (at < quads_end) {
         const auto word = ascii_words::load<std::uint32_t>(at);
         if (!utf8::three_byte_sequence(word)) {
-            break;
+            if (!lone_ascii(word)) {
+                break;
+            }
+            *written++ = encoded_ascii<Case>[word & 0x7FU];
+            ++at;
+            continue;
         }
         const std::uint8_t kind = table.kind_of(word);
         if (kind == three_byte_mappings::copied) {
@@ -264,27 +275,41 @@ const char* map_three_byte_run(const char* at, const char* const quads_end,
 
 // Maps the run of two-byte characters at `at` (a word of Cyrillic or Greek, say), and returns
 // where it ends: `at` itself where no well-formed one starts there. Two at a time while each maps
-// to two bytes, as nearly all do, before `quads_end`, where four bytes may be read; then one at a
-// time, before `pairs_end`. The loops test only the pairs' form: the overlong leads C0 and C1,
-// which it lets in, find no mapping in the table and end the run.
+// to two bytes, as nearly all do, and a lone ASCII byte between them too, before `quads_end`,
+// where four bytes may be read; then one at a time, before `pairs_end`. The loops test only the
+// pairs' form: the overlong leads C0 and C1, which it lets in, find no mapping in the table and
+// end the run.
 template <class Case>
 const char* map_two_byte_run(const char* at, const char* const stop, const char* const end,
                              char*& written) noexcept {
     const char* const quads_end = std::min(stop, end - 3);
     while (at < quads_end) {
         const auto quad = ascii_words::load<std::uint32_t>(at);
-        if (!utf8::two_byte_forms(quad)) {
-            break;
+        if (utf8::two_byte_forms(quad)) {
+            const encoded_character& one = encoded_two_byte<Case>[utf8::two_byte_code(quad)];
+            const encoded_character& two = encoded_two_byte<Case>[utf8::two_byte_code(quad >> 16U)];
+            if ((one[3] | two[3]) == 2) {
+                std::memcpy(written, one.data(), one.size());
+                std::memcpy(written + 2, two.data(), two.size());
+                written += 4;
+                at += 4;
+                continue;
+            }
         }
-        const encoded_character& one = encoded_two_byte<Case>[utf8::two_byte_code(quad)];
-        const encoded_character& two = encoded_two_byte<Case>[utf8::two_byte_code(quad >> 16U)];
-        if ((one[3] | two[3]) != 2) {
-            break;
+        if (utf8::two_byte_form(quad)) {
+            const encoded_character& mapped = encoded_two_byte<Case>[utf8::two_byte_code(quad)];
+            if (mapped[3] == overlong_pair) {
+                return at;
+            }
+            std::memcpy(written, mapped.data(), mapped.size());
+            written += mapped[3];
+            at += 2;
+        } else if (lone_ascii(quad)) {
+            *written++ = encoded_ascii<Case>[quad & 0x7FU];
+            ++at;
+        } else {
+            return at;  // the end of the run: the pairs' loop would only test its form again
         }
-        std::memcpy(written, one.data(), one.size());
-        std::memcpy(written + 2, two.data(), two.size());
-        written += 4;
-        at += 4;
     }
     const char* const pairs_end = std::min(stop, end - 1);
     std::uint32_t pair = 0;

@@ -13,6 +13,16 @@
 
 namespace text_case::detail {
 
+// The mapping of each ASCII byte, where a lone one is mapped among other characters.
+template <class Case>
+inline constexpr std::array<char, 0x80> encoded_ascii = [] {
+    std::array<char, 0x80> table{};
+    for (char32_t c = 0; c < 0x80; ++c) {
+        table[c] = static_cast<char>(Case::map(c));
+    }
+    return table;
+}();
+
 // The UTF-8 form of each two-byte character's mapping, one to three bytes, its length in the
 // fourth: all four are stored, and the fourth is written over next.
 using encoded_character = std::array<char, 4>;
