@@ -257,7 +257,9 @@ const char* map_three_byte_run(const char* at, const char* const quads_end,
             ++at;
             continue;
         }
-        const std::uint8_t kind = table.kind_of(word);
+        const std::uint8_t kind = three_byte_mappings::has_caseless_lead(word)
+                                      ? three_byte_mappings::copied
+                                      : table.kind_of(word);
         if (kind == three_byte_mappings::copied) {
             std::memcpy(written, at, sizeof word);
             written += 3;
