@@ -90,11 +90,16 @@ struct three_byte_mappings {
     }
 };
 
+// Whether the mapping changes a character of the row: one of its blocks of sixteen does, which
+// the table of changing blocks tells in four lookups where mapping every character would take
+// sixty-four (and more steps than a compiler allows a constant).
 template <class Case>
 constexpr bool row_changes(std::size_t row) {
-    for (std::size_t i = 0; i < three_byte_mappings::row_size; ++i) {
-        const auto c = static_cast<char32_t>(row * three_byte_mappings::row_size + i);
-        if (Case::map(c) != c) {
+    constexpr std::size_t block = std::size_t{1} << changing_blocks_table::shift;
+    static_assert(three_byte_mappings::row_size % block == 0);
+    for (std::size_t i = 0; i < three_byte_mappings::row_size; i += block) {
+        if (Case::changing.may_change(
+                static_cast<char32_t>(row * three_byte_mappings::row_size + i))) {
             return true;
         }
     }
