@@ -150,6 +150,37 @@ const char* caseless_stretch(const char* at, const char* const limit,
     return past_continuations(at, end);
 }
 
+// Whether the lowest byte of `word` is ASCII and the next is not: a lone ASCII byte between other
+// characters (the space between two words of Cyrillic or Georgian, say, or a hyphen), which the
+// runs of two- and three-byte characters, mapped or passed over, take on their way rather than end
+// at.
+constexpr bool lone_ascii(std::uint32_t word) noexcept { return (word & 0x8080U) == 0x8000U; }
+
+// Past the run of two-byte characters from `at`, the first of which the mapping leaves alone, and
+// of the lone ASCII bytes between them that it leaves alone too (the space or hyphen between two
+// words): up to `pairs_end`, before which two bytes may be read.
+template <class Case>
+const char* unchanged_pairs_run(const char* at, const char* const pairs_end) noexcept {
+    for (;;) {
+        at += 2;
+        if (at >= pairs_end) {
+            return at;
+        }
+        if (Case::unchanged_pairs.at(at)) {
+            continue;
+        }
+        const std::uint32_t pair = ascii_words::load<std::uint16_t>(at);
+        if (!lone_ascii(pair) ||
+            static_cast<unsigned char>(encoded_ascii<Case>[pair & 0x7FU]) != (pair & 0x7FU)) {
+            return at;
+        }
+        ++at;
+        if (at >= pairs_end || !Case::unchanged_pairs.at(at)) {
+            return at;
+        }
+    }
+}
+
 // Whether a malformed byte ends a run of unchanged characters. Before the first change it does
 // not: a malformed byte reads as U+FFFD, which maps to itself. Once the text is being written
 // anew it does, for then it must come out as U+FFFD.
@@ -192,11 +223,7 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
                      static_cast<std::size_t>(end - at) >= ascii_words::width &&
                      static_cast<unsigned char>(*at) < 0x80U);
         } else if (lead < 0xE0U && end - at >= 2 && Case::unchanged_pairs.at(at)) {
-            // A run of two-byte characters that the mapping leaves alone.
-            const char* const pairs_end = std::min(limit, end - 1);
-            do {
-                at += 2;
-            } while (at < pairs_end && Case::unchanged_pairs.at(at));
+            at = unchanged_pairs_run<Case>(at, std::min(limit, end - 1));
         } else if (lead < 0xE0U && utf8::two_byte_character(at, end) != 0) {
             return at;
         } else if (const std::uint32_t word = lead >= 0xE0U ? three_byte_word_within(at, end) : 0;
@@ -233,11 +260,6 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
     }
     return at;
 }
-
-// Whether the lowest byte of `word` is ASCII and the next is not: a lone ASCII byte between other
-// characters (the space between two words of Cyrillic or Georgian, say, or a hyphen), which the
-// runs of two- and three-byte characters take on their way rather than end at.
-constexpr bool lone_ascii(std::uint32_t word) noexcept { return (word & 0x8080U) == 0x8000U; }
 
 // Maps the run of three-byte characters at `at` (Georgian, Greek with accents, CJK), with any lone
 // ASCII byte between them, and returns where it ends: `at` itself where no well-formed one starts

@@ -105,6 +105,28 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
     }
 }
 
+// A lone ASCII byte between words of other scripts (a space, a hyphen, or a letter that may be
+// the text's first change), after a change or before any, in texts short and long, against the
+// one-character-at-a-time rule.
+TEST(WholeTextCase, LoneAsciiBetweenOtherCharacters) {
+    for (const std::string_view word : {"жж", "ж", "ΣΟ", "ქა", "漢", "ǅ"}) {
+        for (const std::string_view lone : {" ", "-", "a", "Z", "@"}) {
+            for (const std::string_view before : {"", "Я", "я"}) {
+                std::string text(before);
+                for (std::size_t words = 1; words <= 24; ++words) {
+                    text.append(word).append(lone).append(word);
+                    EXPECT_EQ(text_case::to_upper(text),
+                              reference::converted(text, reference::mode::upper))
+                        << text;
+                    EXPECT_EQ(text_case::to_lower(text),
+                              reference::converted(text, reference::mode::lower))
+                        << text;
+                }
+            }
+        }
+    }
+}
+
 // Each vector path, retrying at once after a character it does not serve or not, converts `input`
 // in all three cases as the portable code does.
 void expect_every_path_agrees(const std::string& input, const std::string& context) {
