@@ -224,8 +224,6 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
                      static_cast<unsigned char>(*at) < 0x80U);
         } else if (lead < 0xE0U && end - at >= 2 && Case::unchanged_pairs.at(at)) {
             at = unchanged_pairs_run<Case>(at, std::min(limit, end - 1));
-        } else if (lead < 0xE0U && utf8::two_byte_character(at, end) != 0) {
-            return at;
         } else if (const std::uint32_t word = lead >= 0xE0U ? three_byte_word_within(at, end) : 0;
                    encoded_three_byte<Case>.leaves(word)) {
             // A run of three-byte characters that the mapping leaves alone. Before `quads_end`
@@ -241,8 +239,9 @@ const char* unchanged_run(const char* at, const char* const limit, const char* c
             do {
                 at += 3;
             } while (at < quads_end && unchanged_three_byte_at<Case>(at));
-        } else if (well_formed_three_byte<Case>(word)) {
-            return at;  // a three-byte character that the mapping changes
+        } else if ((lead < 0xE0U && utf8::two_byte_character(at, end) != 0) ||
+                   well_formed_three_byte<Case>(word)) {
+            return at;  // a two- or three-byte character that the mapping changes
         } else if (utf8::never_starts_a_character(lead)) {
             if (malformed == malformed_bytes::replaced) {
                 return at;

@@ -85,7 +85,7 @@ struct three_byte_mappings {
         return (caseless_leads >> (word & 0x0FU) & 1U) != 0;
     }
     [[nodiscard]] static constexpr bool malformed_row(std::size_t row) noexcept {
-        const char32_t first = static_cast<char32_t>(row * row_size);
+        const auto first = static_cast<char32_t>(row * row_size);
         return first < 0x800 || (first >= 0xD800 && first <= 0xDFFF);
     }
 };
