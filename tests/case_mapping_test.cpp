@@ -105,6 +105,14 @@ TEST(WholeTextCase, AgreesWithCharacterByCharacterMapping) {
     }
 }
 
+// Upper and lower case of `text` as the rule gives them, one character at a time.
+void expect_whole_text_cases(const std::string& text) {
+    EXPECT_EQ(text_case::to_upper(text), reference::whole_text_case(text, reference::mode::upper))
+        << text;
+    EXPECT_EQ(text_case::to_lower(text), reference::whole_text_case(text, reference::mode::lower))
+        << text;
+}
+
 // A lone ASCII byte between words of other scripts (a space, a hyphen, or a letter that may be
 // the text's first change), after a change or before any, in texts short and long, against the
 // one-character-at-a-time rule.
@@ -115,12 +123,7 @@ TEST(WholeTextCase, LoneAsciiBetweenOtherCharacters) {
                 std::string text(before);
                 for (std::size_t words = 1; words <= 24; ++words) {
                     text.append(word).append(lone).append(word);
-                    EXPECT_EQ(text_case::to_upper(text),
-                              reference::converted(text, reference::mode::upper))
-                        << text;
-                    EXPECT_EQ(text_case::to_lower(text),
-                              reference::converted(text, reference::mode::lower))
-                        << text;
+                    expect_whole_text_cases(text);
                 }
             }
         }
@@ -245,15 +248,9 @@ TEST(WholeTextCase, CaselessRunsBeforeTheFirstChangeKeepTheirBytes) {
                     for (std::size_t at = 0; at <= run.size(); ++at) {
                         for (const std::size_t tail :
                              {std::size_t{0}, text_case::detail::short_text}) {
-                            const std::string text = run.substr(0, at) + std::string(bad) +
-                                                     run.substr(at) + std::string(after) +
-                                                     std::string(tail, '.');
-                            EXPECT_EQ(text_case::to_upper(text),
-                                      reference::whole_text_case(text, reference::mode::upper))
-                                << text;
-                            EXPECT_EQ(text_case::to_lower(text),
-                                      reference::whole_text_case(text, reference::mode::lower))
-                                << text;
+                            expect_whole_text_cases(run.substr(0, at) + std::string(bad) +
+                                                    run.substr(at) + std::string(after) +
+                                                    std::string(tail, '.'));
                         }
                     }
                 }
