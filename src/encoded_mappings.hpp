@@ -1,5 +1,5 @@
-// The UTF-8 forms of the mappings of two- and three-byte characters, looked up by the raw bytes
-// of the character they map: a character mapped this way is neither decoded nor encoded.
+// The UTF-8 forms of the mappings of ASCII, two- and three-byte characters, looked up by the raw
+// bytes of the character they map: a character mapped this way is neither decoded nor encoded.
 #pragma once
 
 #include <array>
@@ -166,7 +166,7 @@ constexpr three_byte_table<Case> three_byte_mappings_of() {
             encoded_character& each = table.stored[next][i];
             each[3] = static_cast<char>(utf8::encode(Case::map(c), each.data()) - each.data());
             if (static_cast<std::size_t>(each[3]) > 3) {
-                throw "a three-byte character's mapping outgrows the scratch room";
+                throw "a three-byte character's mapping grows past its three bytes";
             }
         }
         ++next;
