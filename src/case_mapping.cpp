@@ -278,9 +278,9 @@ const char* map_three_byte_run(const char* at, const char* const quads_end,
             ++at;
             continue;
         }
-        const std::uint8_t kind = three_byte_mappings::has_caseless_lead(word)
-                                      ? three_byte_mappings::copied
-                                      : table.kind_of(word);
+        // CJK, kana and Hangul, most three-byte text, by their lead before their row is read.
+        const std::uint8_t kind =
+            caseless_sequence_lead(word) ? three_byte_mappings::copied : table.kind_of(word);
         if (kind == three_byte_mappings::copied) {
             std::memcpy(written, at, sizeof word);
             written += 3;

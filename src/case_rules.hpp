@@ -142,14 +142,20 @@ constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
     return lead >= 0xE0 && lead <= 0xEF && (caseless_leads >> (lead - 0xE0) & 1U) != 0;
 }
 
+// The same for the lead of a three-byte sequence's word (the lead lowest), whose form is checked
+// apart: the lead's low four bits name it.
+constexpr bool caseless_sequence_lead(std::uint32_t word) noexcept {
+    return (caseless_leads >> (word & 0x0FU) & 1U) != 0;
+}
+
 // Whether a three-byte character that the table's mapping leaves alone starts at `at`, of which
 // four bytes may be read. Those of the caseless leads show it in their lead; for the others the
 // sequence's own bits find its block in the table, where reading the character would take a
 // decoding and three tables.
 [[gnu::always_inline]] inline bool copied_three_byte(
     std::uint32_t word, const copied_three_byte_table& table) noexcept {
-    return utf8::three_byte_sequence(word) && ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
-                                               table.holds(utf8::three_byte_block(word)));
+    return utf8::three_byte_sequence(word) &&
+           (caseless_sequence_lead(word) || table.holds(utf8::three_byte_block(word)));
 }
 [[gnu::always_inline]] inline bool copied_three_byte_at(
     const char* at, const copied_three_byte_table& table) noexcept {
@@ -161,7 +167,7 @@ constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
 // dashes, quotation marks, the ellipsis, currency signs), none of which changes case.
 [[gnu::always_inline]] inline bool plain_three_byte(std::uint32_t word) noexcept {
     return utf8::three_byte_sequence(word) &&
-           ((caseless_leads >> (word & 0x0FU) & 1U) != 0 ||
+           (caseless_sequence_lead(word) ||
             ((word & 0xFFU) == 0xE2U && (word >> 8U & 0xFFU) <= 0x82U));
 }
 

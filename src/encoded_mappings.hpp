@@ -79,11 +79,6 @@ struct three_byte_mappings {
     [[nodiscard]] static constexpr std::size_t key_of_row(std::size_t row) noexcept {
         return row >> 6U | (row & 0x3FU) << 8U;
     }
-    // Whether a three-byte sequence has one of the caseless leads (CJK, kana, Hangul), which its
-    // lead alone shows, before its row is looked up: most three-byte text is in them.
-    [[nodiscard]] static constexpr bool has_caseless_lead(std::uint32_t word) noexcept {
-        return (caseless_leads >> (word & 0x0FU) & 1U) != 0;
-    }
     [[nodiscard]] static constexpr bool malformed_row(std::size_t row) noexcept {
         const auto first = static_cast<char32_t>(row * row_size);
         return first < 0x800 || (first >= 0xD800 && first <= 0xDFFF);
