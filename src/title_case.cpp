@@ -3,6 +3,7 @@
 // state carries from one block into the next, so the working memory is the same for any text.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "back_off.hpp"
 #include "case_mapping.hpp"
 #include "case_rules.hpp"
+#include "encoded_mappings.hpp"
 #include "engines.hpp"
 #include "simd/kernels.hpp"
 #include "sink.hpp"
@@ -40,11 +42,15 @@ using character_list = std::array<char32_t, slice_size + slice_overrun>;
 // encoded. A run of ASCII, a whole word of it or more, is listed alike, with its own mark, and
 // whether it starts a word beside where it starts; it is title-cased as it is copied. So is a plain
 // run: ASCII with three-byte characters that no mapping changes and whose bytes show it (CJK, kana,
-// Hangul, dashes, quotation marks), as in typographic prose and the text of East Asia. No character
-// is as large as a mark.
+// Hangul, dashes, quotation marks), as in typographic prose and the text of East Asia. So is a run
+// of two-byte characters (a few words of Cyrillic or Greek) with the few ASCII bytes between
+// them, the spaces, hyphens and commas that end its words: it is mapped from its bytes when the
+// list is encoded, by the tables of encoded mappings, and never decoded. No character is as large
+// as a mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
 inline constexpr char32_t ascii_run = 0xC000'0000U;
 inline constexpr char32_t plain_run = 0xA000'0000U;
+inline constexpr char32_t two_byte_run = 0xE000'0000U;
 inline constexpr char32_t run_kind = 0x6000'0000U;
 inline constexpr char32_t run_starts_word = 0x8000'0000U;
 static_assert(slice_size + slice_overrun <= (~copied_run & ~run_kind));
@@ -80,11 +86,19 @@ std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) n
     return ascii;
 }
 
-// Whether the character that ends just before `at`, of a run listed whole, separates words.
+// Whether the character that ends just before `at`, of a run listed whole, separates words: an
+// ASCII byte, a two-byte character (whose lead stands two bytes back, where a three-byte one has a
+// continuation byte) or a three-byte one.
 bool separates_before(const char* at) noexcept {
     const auto last = static_cast<unsigned char>(at[-1]);
-    return last < 0x80U ? unicode::ascii_separator(last)
-                        : unicode::is_word_separator(utf8::three_byte_character_at(at - 3));
+    if (last < 0x80U) {
+        return unicode::ascii_separator(last);
+    }
+    if (static_cast<unsigned char>(at[-2]) >= 0xC0U) {
+        return upper_case::two_byte.separates(
+            utf8::two_byte_code(ascii_words::load<std::uint16_t>(at - 2)));
+    }
+    return unicode::is_word_separator(utf8::three_byte_character_at(at - 3));
 }
 
 // Title case of a run listed whole, `length` bytes from `from`, into `out`: whole blocks by the
@@ -133,6 +147,100 @@ char* title_case_run(const char* from, std::size_t length, const char* end, bool
         }
     }
     return out + length;
+}
+
+// The UTF-8 forms of each two-byte character's mapping, as the case mappings store them, with
+// `separates_words` beside the length in the fourth byte where the character separates words (the
+// no-break space, next line): the length is then no longer two, so that such a character never
+// goes with another in the loop that takes two.
+inline constexpr char separates_words = 0x40;
+inline constexpr char encoded_length_bits = 0x07;
+
+template <class Case>
+constexpr std::array<encoded_character, 0x800> title_pairs_of() {
+    std::array<encoded_character, 0x800> table = encoded_two_byte<Case>;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        if (Case::two_byte.separates(c)) {
+            table[c][3] = static_cast<char>(table[c][3] | separates_words);
+        }
+    }
+    return table;
+}
+inline constexpr std::array<encoded_character, 0x800> upper_pairs = title_pairs_of<upper_case>();
+inline constexpr std::array<encoded_character, 0x800> lower_pairs = title_pairs_of<lower_case>();
+
+// Whether the lowest two bytes of `word` are a two-byte character: of that form and not overlong.
+constexpr bool two_byte_character_word(std::uint32_t word) noexcept {
+    return utf8::two_byte_form(word) && (word & 0x1EU) != 0;
+}
+
+// The end of the run of two-byte characters that starts at `at`, with the few ASCII bytes between
+// them: up to `limit`, reading up to `end`.
+const char* two_byte_run_end(const char* at, const char* const limit,
+                             const char* const end) noexcept {
+    const char* const quads_end = std::min(limit, end - 3);
+    while (at < quads_end) {
+        const auto quad = ascii_words::load<std::uint32_t>(at);
+        if (utf8::two_byte_forms(quad) && (quad & 0x1EU) != 0 && (quad & 0x1E'0000U) != 0) {
+            at += 4;
+        } else if (two_byte_character_word(quad)) {
+            at += 2;
+        } else if (const std::uint32_t high = quad & 0x8080'8080U;
+                   (quad & 0x80U) == 0 && high != 0) {
+            // One to three ASCII bytes before another character: a space or hyphen between two
+            // words, a comma and a space, say.
+            at += static_cast<unsigned>(std::countr_zero(high)) / 8;
+        } else {
+            return at;
+        }
+    }
+    const char* const pairs_end = std::min(limit, end - 1);
+    while (at < pairs_end && two_byte_character_word(ascii_words::load<std::uint16_t>(at))) {
+        at += 2;
+    }
+    return at;
+}
+
+// Title case of a run of two-byte characters listed whole, [at, run_end): a word's first
+// character takes its upper-case mapping and the rest their lower-case one, two at a time. The run
+// holds only whole two-byte characters and ASCII bytes, so that a byte of 80 or more where a
+// character may start starts a two-byte one. Each character is stored as four bytes, the fourth
+// written over next. Returns the end of the run written.
+char* title_case_pairs(const char* at, const char* const run_end, bool upper, char* out) noexcept {
+    while (at < run_end) {
+        const auto lead = static_cast<unsigned char>(*at);
+        if (lead < 0x80U) {
+            *out++ =
+                static_cast<char>(upper ? unicode::ascii_upper(lead) : unicode::ascii_lower(lead));
+            upper = unicode::ascii_separator(lead);
+            ++at;
+            continue;
+        }
+        const encoded_character& first =
+            (upper ? upper_pairs
+                   : lower_pairs)[utf8::two_byte_code(ascii_words::load<std::uint16_t>(at))];
+        std::memcpy(out, first.data(), first.size());
+        out += first[3] & encoded_length_bits;
+        upper = (first[3] & separates_words) != 0;
+        at += 2;
+        // The rest of the word, two characters at a time.
+        while (!upper && run_end - at >= 4) {
+            const auto quad = ascii_words::load<std::uint32_t>(at);
+            if ((quad & 0x80'0080U) != 0x80'0080U) {
+                break;
+            }
+            const encoded_character& one = lower_pairs[utf8::two_byte_code(quad)];
+            const encoded_character& two = lower_pairs[utf8::two_byte_code(quad >> 16U)];
+            if ((one[3] | two[3]) != 2) {
+                break;
+            }
+            std::memcpy(out, one.data(), one.size());
+            std::memcpy(out + 2, two.data(), two.size());
+            out += 4;
+            at += 4;
+        }
+    }
+    return out;
 }
 
 // Where the ASCII from `at` ends, looking no further than `limit` (reading whole words up to
@@ -220,6 +328,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     // The kernels are not asked where less than a block of the text is left.
     const simd::title_kernel* const vectors = kernels != nullptr ? &kernels->title : nullptr;
     const std::ptrdiff_t block = kernels != nullptr ? kernels->block : 0;
+    const auto listed_words = vectors != nullptr ? vectors->words : nullptr;
     const char* const slice_start = at;
     // A local, which the compiler keeps in a register: the character's mapping waits on it.
     bool upper = upper_carried;
@@ -280,13 +389,13 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             upper = unicode::ascii_separator(converted);
             chars[count++] = converted;
             ++at;
-        } else if (char32_t c = utf8::two_byte_character(at, end); c != 0) {
+        } else if (utf8::two_byte_character(at, end) != 0) {
             // Whole blocks of ASCII and two-byte characters, where the vectors serve them; where
             // they took nothing, they are not asked again for a stretch.
-            if (vectors != nullptr && end - at >= block && words.may_ask(at)) {
+            if (listed_words != nullptr && end - at >= block && words.may_ask(at)) {
                 std::size_t listed = 0;
                 const std::size_t taken =
-                    vectors->words(at, limit, end, upper, chars.data() + count, listed);
+                    listed_words(at, limit, end, upper, chars.data() + count, listed);
                 at += taken;
                 count += listed;
                 if (taken != 0) {
@@ -295,14 +404,10 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 }
                 words.blocked(at);
             }
-            // A run of two-byte characters, the rest of a Cyrillic or Greek word, say. Whether
-            // one ends a word does not hang on which mapping it took, so nothing but the choice
-            // of mapping waits on the character before.
-            do {
-                chars[count++] = title_case_table.mapped[(upper ? 0x800U : 0U) | c];
-                upper = upper_case::two_byte.separates(c);
-                at += 2;
-            } while (at < limit && (c = utf8::two_byte_character(at, end)) != 0);
+            // A run of two-byte characters, a few words of Cyrillic or Greek, say: listed whole.
+            const char* const run_start = at;
+            at = two_byte_run_end(at + 2, limit, end);
+            list_run(two_byte_run, run_start);
         } else if (utf8::never_starts_a_character(lead)) {
             list_malformed();
         } else if (plain_three_byte_within(at, end)) {
@@ -436,10 +541,15 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                 const char* const from = slice + (place & ~run_starts_word);
                 const std::size_t length = c & ~(copied_run | run_kind);
                 const char32_t kind = c & (copied_run | run_kind);
-                out = kind == copied_run
-                          ? copy_run(from, from + length, slice_end, out)
-                          : title_case_run(from, length, slice_end, kind == plain_run,
-                                           (place & run_starts_word) != 0, out, kernels);
+                const bool starts_word = (place & run_starts_word) != 0;
+                if (kind == copied_run) {
+                    out = copy_run(from, from + length, slice_end, out);
+                } else if (kind == two_byte_run) {
+                    out = title_case_pairs(from, from + length, starts_word, out);
+                } else {
+                    out = title_case_run(from, length, slice_end, kind == plain_run, starts_word,
+                                         out, kernels);
+                }
                 i += 2;
                 continue;
             }

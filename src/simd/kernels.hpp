@@ -46,7 +46,9 @@ struct title_kernel {
     // blocks up to `end`).
     const char* (*ascii_end)(const char* at, const char* limit, const char* end) noexcept;
     // The same for blocks of ASCII and two-byte characters, the text of most alphabets; returns
-    // how many bytes it took and sets `listed` to how many characters it listed.
+    // how many bytes it took and sets `listed` to how many characters it listed. Null where the
+    // instruction set cannot shuffle bytes: where each listed character is encoded alone, the
+    // portable code's runs, mapped from their bytes, cost less.
     std::size_t (*words)(const char* at, const char* limit, const char* end, bool& upper,
                          char32_t* chars, std::size_t& listed) noexcept;
     // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
