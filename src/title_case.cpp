@@ -59,7 +59,8 @@ static_assert(slice_size + slice_overrun <= (~copied_run & ~run_kind));
 // (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on the
 // byte read is the test on the byte converted. `upper` says whether the first byte starts one,
 // and then whether the byte after the word does.
-std::uint64_t title_case_word(std::uint64_t word, std::size_t ascii, bool& upper) noexcept {
+[[gnu::always_inline]] inline std::uint64_t title_case_word(std::uint64_t word, std::size_t ascii,
+                                                            bool& upper) noexcept {
     using namespace ascii_words;
     const std::uint64_t separators = bytes_in_range(word, '\t', '\r') |
                                      bytes_in_range(word, ' ', ' ') |
