@@ -43,10 +43,9 @@ using character_list = std::array<char32_t, slice_size + slice_overrun>;
 // whether it starts a word beside where it starts; it is title-cased as it is copied. So is a plain
 // run: ASCII with three-byte characters that no mapping changes and whose bytes show it (CJK, kana,
 // Hangul, dashes, quotation marks), as in typographic prose and the text of East Asia. So is a run
-// of two-byte characters (a few words of Cyrillic or Greek) with the few ASCII bytes between
-// them, the spaces, hyphens and commas that end its words: it is mapped from its bytes when the
-// list is encoded, by the tables of encoded mappings, and never decoded. No character is as large
-// as a mark.
+// of two-byte characters (words of Cyrillic or Greek) with the ASCII between them, the spaces,
+// hyphens and commas that end its words: it is mapped from its bytes when the list is encoded, by
+// the tables of encoded mappings, and never decoded. No character is as large as a mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
 inline constexpr char32_t ascii_run = 0xC000'0000U;
 inline constexpr char32_t plain_run = 0xA000'0000U;
@@ -175,8 +174,9 @@ constexpr bool two_byte_character_word(std::uint32_t word) noexcept {
     return utf8::two_byte_form(word) && (word & 0x1EU) != 0;
 }
 
-// The end of the run of two-byte characters that starts at `at`, with the few ASCII bytes between
-// them: up to `limit`, reading up to `end`.
+// The end of the run of two-byte characters that goes on at `at`, with the few ASCII bytes between
+// them: up to `limit`, reading up to `end`. Four ASCII bytes together end it, for a run of ASCII
+// takes them a word at a time; the vectors, whose blocks cost less than these tests, take any.
 const char* two_byte_run_end(const char* at, const char* const limit,
                              const char* const end) noexcept {
     const char* const quads_end = std::min(limit, end - 3);
@@ -329,13 +329,10 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     // The kernels are not asked where less than a block of the text is left.
     const simd::title_kernel* const vectors = kernels != nullptr ? &kernels->title : nullptr;
     const std::ptrdiff_t block = kernels != nullptr ? kernels->block : 0;
-    const auto listed_words = vectors != nullptr ? vectors->words : nullptr;
     const char* const slice_start = at;
     // A local, which the compiler keeps in a register: the character's mapping waits on it.
     bool upper = upper_carried;
     std::size_t count = 0;
-    // A block of words is cheap to try and serves most alphabets: it is asked again soon.
-    back_off words(64, 64);
     back_off plains;
     // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
     // its last character.
@@ -391,23 +388,14 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             chars[count++] = converted;
             ++at;
         } else if (utf8::two_byte_character(at, end) != 0) {
-            // Whole blocks of ASCII and two-byte characters, where the vectors serve them; where
-            // they took nothing, they are not asked again for a stretch.
-            if (listed_words != nullptr && end - at >= block && words.may_ask(at)) {
-                std::size_t listed = 0;
-                const std::size_t taken =
-                    listed_words(at, limit, end, upper, chars.data() + count, listed);
-                at += taken;
-                count += listed;
-                if (taken != 0) {
-                    words.served();
-                    continue;
-                }
-                words.blocked(at);
-            }
-            // A run of two-byte characters, a few words of Cyrillic or Greek, say: listed whole.
+            // A run of two-byte characters, words of Cyrillic or Greek, say: listed whole, its
+            // blocks found by the vectors where they serve.
             const char* const run_start = at;
-            at = two_byte_run_end(at + 2, limit, end);
+            at += 2;
+            if (vectors != nullptr && end - at >= block) {
+                at = vectors->two_byte_end(at, limit, end);
+            }
+            at = two_byte_run_end(at, limit, end);
             list_run(two_byte_run, run_start);
         } else if (utf8::never_starts_a_character(lead)) {
             list_malformed();

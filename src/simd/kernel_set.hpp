@@ -24,18 +24,6 @@ constexpr short_scans short_scans_of() {
     return {first_to_look_at<V, upper_case>, first_to_look_at<V, lower_case>};
 }
 
-// Title case lists blocks of words as characters only where the set can shuffle their encoded
-// forms back together: otherwise each character is encoded alone, and the portable code, which
-// lists a run of two-byte characters whole and maps it from its bytes, costs less.
-template <vector_set V>
-constexpr decltype(title_kernel::words) listed_words_of() {
-    if constexpr (shuffling_vector_set<V>) {
-        return &title_words<V>;
-    } else {
-        return nullptr;
-    }
-}
-
 // The whole set of kernels for one instruction set. A short text is scanned in 16-byte blocks:
 // those of the set's own vectors, or for a wider set those of a narrower one of the same
 // processor, whose few constants cost less to set up.
@@ -45,8 +33,8 @@ constexpr kernels kernel_set(std::string_view name, short_scans scans = short_sc
             V::width,
             {skip_unchanged<V, upper_case>, map<V, upper_case>, scans.upper},
             {skip_unchanged<V, lower_case>, map<V, lower_case>, scans.lower},
-            {title_ascii<V>, ascii_blocks_end<V>, listed_words_of<V>(), narrow_ascii<V>,
-             encode_words<V>, plain_blocks_end<V>, title_plain<V>}};
+            {title_ascii<V>, ascii_blocks_end<V>, narrow_ascii<V>, encode_words<V>,
+             plain_blocks_end<V>, title_plain<V>, two_byte_blocks_end<V>}};
 }
 
 }  // namespace text_case::detail::simd

@@ -45,12 +45,6 @@ struct title_kernel {
     // The end of whole blocks of ASCII from `at`; it looks no further than `limit` (reading whole
     // blocks up to `end`).
     const char* (*ascii_end)(const char* at, const char* limit, const char* end) noexcept;
-    // The same for blocks of ASCII and two-byte characters, the text of most alphabets; returns
-    // how many bytes it took and sets `listed` to how many characters it listed. Null where the
-    // instruction set cannot shuffle bytes: where each listed character is encoded alone, the
-    // portable code's runs, mapped from their bytes, cost less.
-    std::size_t (*words)(const char* at, const char* limit, const char* end, bool& upper,
-                         char32_t* chars, std::size_t& listed) noexcept;
     // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
     std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;
     // Encodes characters below U+0800, eight or more at a time, into `out`, which it advances and
@@ -65,6 +59,11 @@ struct title_kernel {
     // Title-cases whole blocks of such a run of `length` bytes at `from` into `out`, carrying
     // `upper`; returns how many bytes it wrote, whole characters.
     std::size_t (*plain)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
+    // The end of whole blocks from the start of a character at `at` of ASCII and two-byte
+    // characters, which the list holds as one run and maps from their bytes; it looks no further
+    // than `limit` (reading whole blocks up to `end`) and returns the start of the character it
+    // stopped at.
+    const char* (*two_byte_end)(const char* at, const char* limit, const char* end) noexcept;
 };
 
 // No set reads fewer bytes at once than this.

@@ -395,31 +395,6 @@ template <class Case>
 inline constexpr unchanged_ranges_table unchanged_three_byte_ranges =
     longest_unchanged_ranges<Case>();
 
-// The two-byte characters that separate words (next line, no-break space, and the like).
-// Whether a character separates is the same for both of its mappings and for itself.
-constexpr std::size_t count_two_byte_separators() {
-    std::size_t count = 0;
-    for (char32_t c = 0x80; c < 0x800; ++c) {
-        count += upper_case::two_byte.separates(c) ? 1 : 0;
-    }
-    return count;
-}
-
-struct two_byte_separators_table {
-    std::int16_t items[count_two_byte_separators()];  // NOLINT(*-avoid-c-arrays)
-};
-
-inline constexpr two_byte_separators_table two_byte_separators = [] {
-    two_byte_separators_table found{};
-    std::size_t count = 0;
-    for (char32_t c = 0x80; c < 0x800; ++c) {
-        if (upper_case::two_byte.separates(c)) {
-            found.items[count++] = static_cast<std::int16_t>(c);
-        }
-    }
-    return found;
-}();
-
 // For each way eight characters of one or two bytes can fall (bit k set: character k takes two),
 // the bytes of their encodings, in order, out of the eight 16-bit lanes that hold them (a lane's
 // low byte first); and how many bytes that is.

@@ -89,71 +89,22 @@ const char* ascii_blocks_end(const char* at, const char* limit, const char* end)
     return at;
 }
 
-// Title case of blocks of ASCII and two-byte characters. The vectors read each character in the
-// 16-bit lane of its last byte and find where words start (after a character that separates
-// them: one byte back from an ASCII character, two from a two-byte one); each character is then
-// listed through the title-case table, which holds both its mappings.
+// The end of whole blocks of ASCII and two-byte characters from the start of a character at `at`,
+// the run that title case lists whole: it looks no further than `limit`, reading whole blocks up to
+// `end`, and stops before a lead whose continuation lies in the next block.
 template <class V>
-std::size_t title_words(const char* at, const char* limit, const char* end, bool& upper,
-                        char32_t* chars, std::size_t& listed) noexcept {
-    using vector = typename V::vector;
-    const char* const start = at;
-    listed = 0;
+const char* two_byte_blocks_end(const char* at, const char* limit, const char* end) noexcept {
     while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
-        const vector bytes = V::load(at);
-        const mask_of<V> non_ascii = V::high_bits(bytes);
-        const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
-        const vector is_continuation = V::in_range_u8(bytes, 0x80, 0xBF);
-        const mask_of<V> leads = V::high_bits(is_lead);
-        const mask_of<V> continuations = V::high_bits(is_continuation);
-        const unsigned usable = whole_two_byte_prefix<V>(non_ascii, leads, continuations);
-        if (usable == 0) {
+        const typename V::vector bytes = V::load(at);
+        const unsigned usable = whole_two_byte_prefix<V>(
+            V::high_bits(bytes), V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF)),
+            V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF)));
+        at += usable;
+        if (usable + 1 < V::width) {
             break;
         }
-        const mask_of<V> ends = (~non_ascii | continuations) & first_bytes<V>(usable);
-
-        // In each lane: the byte of an ASCII character, the character a continuation byte ends.
-        const vector previous = V::shift_in_byte(bytes);
-        const auto value = [](vector previous16, vector bytes16) {
-            return V::select(V::in_range_i16(bytes16, 0x80, 0xBF),
-                             two_byte_characters<V>(previous16, bytes16), bytes16);
-        };
-        const vector low = value(V::widen_low(previous), V::widen_low(bytes));
-        const vector high = value(V::widen_high(previous), V::widen_high(bytes));
-
-        const auto separates = [](vector values) {
-            vector found = V::bit_or(V::in_range_i16(values, '\t', '\r'),
-                                     V::bit_or(V::equal16(values, V::splat16(' ')),
-                                               V::equal16(values, V::splat16('-'))));
-            for (const std::int16_t separator : two_byte_separators.items) {
-                found = V::bit_or(found, V::equal16(values, V::splat16(separator)));
-            }
-            return found;
-        };
-        const vector separators = V::narrow_masks(separates(low), separates(high));
-        const mask_of<V> separator_ends = V::high_bits(separators) & ends;
-        const vector starts = V::bit_or(
-            V::bit_or(
-                V::bit_andnot(V::bit_or(is_lead, is_continuation), V::shift_in_byte(separators)),
-                V::bit_and(is_continuation, V::shift_in_byte(V::shift_in_byte(separators)))),
-            V::bit_or(V::first_byte(upper && (non_ascii & 1U) == 0),
-                      V::shift_in_byte(V::first_byte(upper && (leads & 1U) != 0))));
-        // Each lane's index into the title-case table: 0x800 more at the start of a word (a
-        // widened mask byte is 0x00FF, of which bit 3 moves up to bit 11).
-        const auto index = [](vector values, vector starts16) {
-            return V::bit_or(values, V::shift_left16(V::bit_and(starts16, V::splat16(0x08)), 8));
-        };
-
-        alignas(32) std::uint16_t lanes[V::width];  // NOLINT(*-avoid-c-arrays)
-        V::store_lanes16(lanes, index(low, V::widen_low(starts)),
-                         index(high, V::widen_high(starts)));
-        for (mask_of<V> left = ends; left != 0; left &= left - 1) {
-            chars[listed++] = title_case_table.mapped[lanes[count_trailing_zeros<V>(left)]];
-        }
-        upper = (separator_ends >> (usable - 1) & 1U) != 0;
-        at += usable;
     }
-    return static_cast<std::size_t>(at - start);
+    return at;
 }
 
 template <class V>

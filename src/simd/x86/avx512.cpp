@@ -1,8 +1,9 @@
 // The kernels that differ from AVX2's for processors with AVX-512 (BW, VL, VBMI and VBMI2). A
 // block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers; the characters of
-// one group of 128 are looked up in a table 32 at a time with permutes. Title case packs what it
-// looked up into the list in one step; upper and lower case look blocks of two-byte characters up
-// in the mapping itself. This file alone is compiled for AVX-512.
+// one group of 128 are looked up in a table 32 at a time with permutes: upper and lower case look
+// blocks of two-byte characters up in the mapping itself. Title case takes ASCII 64 bytes at a
+// time and compresses the list's characters back into UTF-8. This file alone is compiled for
+// AVX-512.
 
 // GCC 12's AVX-512 intrinsics start some results from a vector left undefined on purpose, and
 // then warn that it may be used so (mended in GCC 13).
@@ -47,156 +48,12 @@ lanes shift_lanes(lanes values) {
 }
 
 // The entry of each lane's character in a group of 128 entries, which are four vectors: the
-// permutes take the low six bits of each lane, and bit 6 (`bit_6` in every lane) chooses between
-// the two pairs.
-lanes look_up_group(const char16_t* entries, lanes characters, lanes bit_6) {
+// permutes take the low six bits of each lane, and bit 6 chooses between the two pairs.
+lanes look_up_group(const char16_t* entries, lanes characters) {
     const auto at = [entries](std::size_t offset) { return _mm512_loadu_si512(entries + offset); };
-    return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(characters, bit_6),
+    return _mm512_mask_blend_epi16(_mm512_test_epi16_mask(characters, splat(0x40)),
                                    _mm512_permutex2var_epi16(at(0), characters, at(32)),
                                    _mm512_permutex2var_epi16(at(64), characters, at(96)));
-}
-
-lanes look_up_group(const char16_t* entries, lanes characters) {
-    return look_up_group(entries, characters, splat(0x40));
-}
-
-// GCC makes a vector of one repeated constant again from an immediate wherever it is used, inside
-// loops too; one passed through here is made once and kept in a register.
-lanes kept(lanes value) {
-    asm("" : "+v"(value));  // emits nothing; the compiler only loses sight of the value
-    return value;
-}
-
-// Lanes from `first` to `last`, as unsigned values, told by constants made once.
-struct lane_range {
-    lanes first;
-    lanes span;
-
-    lane_range(int from, int to) : first(kept(splat(from))), span(kept(splat(to - from))) {}
-
-    [[nodiscard]] __mmask32 holds(lanes values) const {
-        return _mm512_cmple_epu16_mask(_mm512_sub_epi16(values, first), span);
-    }
-};
-
-// The constants of title case's blocks, made before the loop.
-struct title_constants {
-    lane_range leads{0xC2, 0xDF};
-    lane_range continuations{0x80, 0xBF};
-    lane_range controls{'\t', '\r'};
-    lane_range small{'a', 'z'};
-    lane_range capitals{'A', 'Z'};
-    lanes low_5 = kept(splat(0x1F));
-    lanes low_6 = kept(splat(0x3F));
-    lanes bit_6 = kept(splat(0x40));
-    lanes case_bit = kept(splat(0x20));
-    lanes first_non_ascii = kept(splat(0x80));
-    lanes word_start = kept(splat(0x800));
-    lanes character_bits = kept(splat(0x7FF));
-    lanes pair_of_leads = kept(splat(0xFE));
-    lanes space = kept(splat(' '));
-    lanes hyphen = kept(splat('-'));
-    // NOLINTNEXTLINE(*-avoid-c-arrays)
-    lanes two_byte_separator_lanes[std::size(two_byte_separators.items)];
-
-    title_constants() {
-        for (std::size_t i = 0; i < std::size(two_byte_separators.items); ++i) {
-            two_byte_separator_lanes[i] = kept(splat(two_byte_separators.items[i]));
-        }
-    }
-
-    [[nodiscard]] __mmask32 separators(lanes values) const {
-        __mmask32 found = controls.holds(values) | _mm512_cmpeq_epi16_mask(values, space) |
-                          _mm512_cmpeq_epi16_mask(values, hyphen);
-        for (const lanes separator : two_byte_separator_lanes) {
-            found |= _mm512_cmpeq_epi16_mask(values, separator);
-        }
-        return found;
-    }
-};
-
-// The title case of each lane's index into the title table (the character, plus 0x800 at the start
-// of a word), where every character is ASCII or of the group of 128 numbered `group`.
-lanes look_up_title(lanes index, unsigned group, const title_constants& constants) {
-    const lanes characters = _mm512_and_si512(index, constants.character_bits);
-    const __mmask32 starts = _mm512_test_epi16_mask(index, constants.word_start);
-    const char16_t* const entries = title_case_table.mapped + std::size_t{128} * group;
-    const lanes two_byte =
-        _mm512_mask_blend_epi16(starts, look_up_group(entries, index, constants.bit_6),
-                                look_up_group(entries + 0x800, index, constants.bit_6));
-
-    // ASCII: a letter of the case that the word's place does not want flips bit 0x20.
-    const __mmask32 flips = (starts & constants.small.holds(characters)) |
-                            (~starts & constants.capitals.holds(characters));
-    const lanes ascii =
-        _mm512_mask_mov_epi16(characters, flips, _mm512_xor_si512(characters, constants.case_bit));
-    return _mm512_mask_mov_epi16(
-        two_byte, _mm512_cmplt_epu16_mask(characters, constants.first_non_ascii), ascii);
-}
-
-// Writes the lanes marked in `marks`, in order, as 32 characters, of which the first as many as
-// there are marks are the list's; returns that many.
-std::size_t list_marked(lanes values, std::uint32_t marks, char32_t* out) {
-    const lanes packed = _mm512_maskz_compress_epi16(marks, values);
-    _mm512_storeu_si512(out, _mm512_cvtepu16_epi32(_mm512_castsi512_si256(packed)));
-    _mm512_storeu_si512(out + 16, _mm512_cvtepu16_epi32(_mm512_extracti64x4_epi64(packed, 1)));
-    return static_cast<std::size_t>(std::popcount(marks));
-}
-
-// The same work as title_words of the other instruction sets, block for block: see there.
-std::size_t title_words_avx512(const char* at, const char* limit, const char* end, bool& upper,
-                               char32_t* chars, std::size_t& listed) noexcept {
-    constexpr std::ptrdiff_t width = 32;
-    const char* const start = at;
-    listed = 0;
-    const title_constants constants;
-    while (at < limit && end - at >= width) {
-        const __m256i raw = avx2::load(at);
-        const lanes bytes = _mm512_cvtepu8_epi16(raw);
-        const std::uint32_t non_ascii = avx2::high_bits(raw);
-        const std::uint32_t leads = constants.leads.holds(bytes);
-        const std::uint32_t continuations = constants.continuations.holds(bytes);
-        const unsigned usable = whole_two_byte_prefix<avx2>(non_ascii, leads, continuations);
-        if (usable == 0) {
-            break;
-        }
-        const std::uint32_t ends = (~non_ascii | continuations) & first_bytes<avx2>(usable);
-
-        // In each lane: the byte of an ASCII character, the character a continuation byte ends.
-        const lanes previous = shift_lanes<1>(bytes);
-        const lanes values = _mm512_mask_mov_epi16(
-            bytes, continuations,
-            _mm512_or_si512(_mm512_slli_epi16(_mm512_and_si512(previous, constants.low_5), 6),
-                            _mm512_and_si512(bytes, constants.low_6)));
-        const std::uint32_t separators = constants.separators(values);
-        const std::uint32_t starts =
-            (~(leads | continuations) & separators << 1U) | (continuations & separators << 2U) |
-            (upper && (non_ascii & 1U) == 0 ? 1U : 0U) | (upper && (leads & 1U) != 0 ? 2U : 0U);
-        const lanes index =
-            _mm512_mask_mov_epi16(values, starts, _mm512_or_si512(values, constants.word_start));
-
-        // Where every two-byte character is of one group of 128, the whole block is looked up
-        // at once; otherwise one character at a time.
-        const unsigned first_lead =
-            leads == 0 ? 0xC0U : static_cast<unsigned char>(at[std::countr_zero(leads)]);
-        const std::uint32_t other_groups =
-            _mm512_mask_cmpneq_epi16_mask(leads, _mm512_and_si512(bytes, constants.pair_of_leads),
-                                          splat(static_cast<int>(first_lead & 0xFEU))) &
-            first_bytes<avx2>(usable);
-        if (other_groups == 0) {
-            listed += list_marked(look_up_title(index, (first_lead & 0x1FU) >> 1U, constants), ends,
-                                  chars + listed);
-        } else {
-            alignas(64) std::uint16_t indexes[width];  // NOLINT(*-avoid-c-arrays)
-            _mm512_store_si512(indexes, index);
-            for (std::uint32_t left = ends; left != 0; left &= left - 1) {
-                chars[listed++] = title_case_table.mapped[indexes[std::countr_zero(left)]];
-            }
-        }
-        upper = ((separators & ends) >> (usable - 1) & 1U) != 0;
-        at += usable;
-    }
-    return static_cast<std::size_t>(at - start);
 }
 
 // For each ASCII byte, what title case needs to know of it: bit 7 set for a separator (tab to
@@ -439,7 +296,7 @@ constinit const kernels avx512_kernels{
     avx2::width,
     {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>, sse2_short_scans.upper},
     {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>, sse2_short_scans.lower},
-    {title_ascii_avx512, ascii_blocks_end<avx2>, title_words_avx512, narrow_ascii_avx512,
-     encode_words_avx512, plain_blocks_end<avx2>, title_plain<avx2>}};
+    {title_ascii_avx512, ascii_blocks_end<avx2>, narrow_ascii_avx512, encode_words_avx512,
+     plain_blocks_end<avx2>, title_plain<avx2>, two_byte_blocks_end<avx2>}};
 
 }  // namespace text_case::detail::simd
