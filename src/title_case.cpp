@@ -169,6 +169,18 @@ constexpr std::array<encoded_character, 0x800> title_pairs_of() {
 inline constexpr std::array<encoded_character, 0x800> upper_pairs = title_pairs_of<upper_case>();
 inline constexpr std::array<encoded_character, 0x800> lower_pairs = title_pairs_of<lower_case>();
 
+// Each ASCII byte as it comes out in title case, after a separator (the upper half) or not, with
+// bit 7 set where it separates words: one lookup for the lone byte between two words of a run.
+inline constexpr std::array<unsigned char, 0x100> title_ascii = [] {
+    std::array<unsigned char, 0x100> table{};
+    for (char32_t c = 0; c < 0x80; ++c) {
+        const auto separator = static_cast<unsigned>(unicode::ascii_separator(c) ? 0x80U : 0U);
+        table[c] = static_cast<unsigned char>(unicode::ascii_lower(c) | separator);
+        table[0x80 + c] = static_cast<unsigned char>(unicode::ascii_upper(c) | separator);
+    }
+    return table;
+}();
+
 // Whether the lowest two bytes of `word` are a two-byte character: of that form and not overlong.
 constexpr bool two_byte_character_word(std::uint32_t word) noexcept {
     return utf8::two_byte_form(word) && (word & 0x1EU) != 0;
@@ -211,9 +223,9 @@ char* title_case_pairs(const char* at, const char* const run_end, bool upper, ch
     while (at < run_end) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            *out++ =
-                static_cast<char>(upper ? unicode::ascii_upper(lead) : unicode::ascii_lower(lead));
-            upper = unicode::ascii_separator(lead);
+            const auto title = title_ascii[(upper ? 0x80U : 0U) | lead];
+            *out++ = static_cast<char>(title & 0x7FU);
+            upper = title >= 0x80U;
             ++at;
             continue;
         }
