@@ -2,8 +2,7 @@
 // of the kind it serves (many scripts mixed, malformed bytes), and asking at every character would
 // cost more than it saves. The portable code goes on for a stretch first, and the stretch doubles
 // while the kernel keeps being blocked, up to a longest one. Every engine that calls kernels
-// follows this one policy; only the stretches differ, by how much a kernel's call costs against
-// what it saves.
+// follows this one policy.
 #pragma once
 
 #include <algorithm>
@@ -15,12 +14,6 @@ namespace text_case::detail {
 
 class back_off {
 public:
-    back_off() noexcept = default;
-    back_off(std::ptrdiff_t first_stretch, std::ptrdiff_t longest_stretch) noexcept
-        : first_stretch_(first_stretch),
-          longest_stretch_(longest_stretch),
-          stretch_(first_stretch) {}
-
     // Whether the kernel may be asked at `at`.
     [[nodiscard]] bool may_ask(const char* at) const noexcept { return at >= retry_at_; }
 
@@ -35,19 +28,19 @@ public:
             return;
         }
         retry_at_ = at + stretch_;
-        stretch_ = std::min(2 * stretch_, longest_stretch_);
+        stretch_ = std::min(2 * stretch_, longest_stretch);
     }
-    void served() noexcept { stretch_ = first_stretch_; }
+    void served() noexcept { stretch_ = first_stretch; }
 
 private:
-    std::ptrdiff_t first_stretch_ = 32;
-    std::ptrdiff_t longest_stretch_ = 4096;
+    static constexpr std::ptrdiff_t first_stretch = 32;
+    static constexpr std::ptrdiff_t longest_stretch = 4096;
 
     // Tests that place characters at given places of a kernel's blocks have it asked again at
     // once, so that its blocks start afresh after each such character.
     bool at_once_ = simd::retrying_at_once();
     const char* retry_at_ = nullptr;
-    std::ptrdiff_t stretch_ = first_stretch_;
+    std::ptrdiff_t stretch_ = first_stretch;
 };
 
 }  // namespace text_case::detail
