@@ -113,6 +113,15 @@ char* title_case_run(const char* from, std::size_t length, const char* end, bool
         done = plain ? kernels->title.plain(from, length, upper, out)
                      : kernels->title.ascii(from, length, upper, out);
     }
+    if (!plain) {
+        // A run of ASCII holds nothing else: its whole words straight through, without the
+        // general loop's tests for other characters.
+        for (; length - done >= ascii_words::width; done += ascii_words::width) {
+            ascii_words::store(
+                title_case_word(ascii_words::load(from + done), ascii_words::width, upper),
+                out + done);
+        }
+    }
     while (done < length) {
         const auto byte = static_cast<unsigned char>(from[done]);
         if (byte >= 0x80U) {
