@@ -518,13 +518,6 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
             }
             *out++ = static_cast<char>(c);
         } else if (c < 0x800U) {
-            if (vectors != nullptr) {
-                if (const std::size_t done = vectors->encode_words(chars + i, count - i, out);
-                    done != 0) {
-                    i += done;
-                    continue;
-                }
-            }
             // Words of two-byte characters and the ASCII between them, with no branch on which
             // each is: both bytes are stored, and the second is written over after ASCII.
             do {

@@ -47,10 +47,6 @@ struct title_kernel {
     const char* (*ascii_end)(const char* at, const char* limit, const char* end) noexcept;
     // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
     std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;
-    // Encodes characters below U+0800, eight or more at a time, into `out`, which it advances and
-    // which has room for 32 bytes more; returns how many (none where the instruction set cannot
-    // shuffle bytes).
-    std::size_t (*encode_words)(const char32_t* chars, std::size_t count, char*& out) noexcept;
     // The end of whole blocks from `at` of ASCII and of the three-byte characters that no
     // mapping changes and that the list holds in runs with ASCII (the caseless leads, and U+2000
     // to U+20BF); it looks no further than `limit` (reading whole blocks and a byte more up to

@@ -1,6 +1,5 @@
 // The constant tables of the vector kernels, which no instruction set shapes: stretches of
-// characters that a mapping shifts by one offset or leaves alone, the two-byte separators, and
-// the shuffles that encode a mix of one- and two-byte characters. Plain arrays, read by index, so
+// characters that a mapping shifts by one offset or leaves alone. Plain arrays, read by index, so
 // that the kernels call no library function at all. All are computed at compile time from the
 // case rules.
 #pragma once
@@ -394,31 +393,5 @@ constexpr unchanged_ranges_table longest_unchanged_ranges() {
 template <class Case>
 inline constexpr unchanged_ranges_table unchanged_three_byte_ranges =
     longest_unchanged_ranges<Case>();
-
-// For each way eight characters of one or two bytes can fall (bit k set: character k takes two),
-// the bytes of their encodings, in order, out of the eight 16-bit lanes that hold them (a lane's
-// low byte first); and how many bytes that is.
-struct pair_shuffles_table {
-    unsigned char order[256][16];  // NOLINT(*-avoid-c-arrays)
-    unsigned char length[256];     // NOLINT(*-avoid-c-arrays)
-};
-
-inline constexpr pair_shuffles_table pair_shuffles = [] {
-    pair_shuffles_table table{};
-    for (unsigned mask = 0; mask < 256; ++mask) {
-        unsigned char length = 0;
-        for (unsigned lane = 0; lane < 8; ++lane) {
-            table.order[mask][length++] = static_cast<unsigned char>(2 * lane);
-            if ((mask >> lane & 1U) != 0) {
-                table.order[mask][length++] = static_cast<unsigned char>(2 * lane + 1);
-            }
-        }
-        for (unsigned char rest = length; rest < 16; ++rest) {
-            table.order[mask][rest] = 0x80;  // a zero byte, written over next
-        }
-        table.length[mask] = length;
-    }
-    return table;
-}();
 
 }  // namespace text_case::detail::simd

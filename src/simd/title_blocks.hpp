@@ -1,6 +1,6 @@
-// The title-case kernels, written once over a vector set: blocks of ASCII, and of ASCII and
-// two-byte characters, listed as characters with their word state carried; and the list encoded
-// back, a block of ASCII or eight characters of one and two bytes at a time.
+// The title-case kernels, written once over a vector set: blocks of ASCII title-cased with their
+// word state carried, the ends of runs of ASCII, of plain characters and of two-byte characters
+// found, and the list's ASCII encoded back a block at a time.
 #pragma once
 
 #include <bit>
@@ -112,25 +112,6 @@ std::size_t narrow_ascii(const char32_t* chars, std::size_t count, char* out) no
     std::size_t done = 0;
     while (count - done >= V::width && V::narrow_characters(chars + done, out + done)) {
         done += V::width;
-    }
-    return done;
-}
-
-// Encodes characters of the list below U+0800, ASCII and two-byte ones in any mix, eight at a
-// time, where the vectors can shuffle bytes; returns how many it encoded and advances `out`.
-template <class V>
-std::size_t encode_words(const char32_t* chars, std::size_t count, char*& out) noexcept {
-    std::size_t done = 0;
-    if constexpr (shuffling_vector_set<V>) {
-        typename V::half characters;
-        while (count - done >= 8 && V::characters_below_0x800(chars + done, characters)) {
-            const typename V::half two_bytes = V::greater16_half(characters, 0x7F);
-            const std::uint32_t mask = V::lane_bits(two_bytes);
-            V::store_shuffled(out, V::encoded_pairs(characters, two_bytes),
-                              pair_shuffles.order[mask]);
-            out += pair_shuffles.length[mask];
-            done += 8;
-        }
     }
     return done;
 }

@@ -57,8 +57,6 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     { V::widen_high(v) } -> std::same_as<typename V::vector>;
     { V::narrow_masks(v, v) } -> std::same_as<typename V::vector>;   // signed saturation
     { V::narrow_values(v, v) } -> std::same_as<typename V::vector>;  // unsigned saturation
-    // The lanes of widen_low and widen_high, stored in the block's byte order.
-    V::store_lanes16(lanes, v, v);
     { V::in_range_i16(v, value, value) } -> std::same_as<typename V::vector>;
     { V::greater16(v, value) } -> std::same_as<typename V::vector>;  // signed
     { V::equal16(v, v) } -> std::same_as<typename V::vector>;
@@ -69,23 +67,6 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     // Characters of 32 bits: V::width of them narrowed to bytes where all are ASCII (false, and
     // nothing stored, where not).
     { V::narrow_characters(list, to) } -> std::same_as<bool>;
-};
-
-// A set that can shuffle bytes by a table encodes a mix of one- and two-byte characters eight at
-// a time.
-template <class V>
-concept shuffling_vector_set = vector_set<V> &&
-    requires(typename V::half eight, const char32_t* list, char* to, const unsigned char* order,
-             int value) {
-    // Eight characters of the list as 16-bit lanes, if all are below U+0800.
-    { V::characters_below_0x800(list, eight) } -> std::same_as<bool>;
-    { V::greater16_half(eight, value) } -> std::same_as<typename V::half>;
-    // A bit for each 16-bit lane that is set.
-    { V::lane_bits(eight) } -> std::same_as<std::uint32_t>;
-    // In each lane the encoding of its character, first byte low: two bytes where marked.
-    { V::encoded_pairs(eight, eight) } -> std::same_as<typename V::half>;
-    // The lanes' bytes in the given order (0x80: a zero byte), sixteen of them stored.
-    V::store_shuffled(to, eight, order);
 };
 
 template <vector_set V>

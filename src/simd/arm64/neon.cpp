@@ -1,6 +1,6 @@
-// The kernels for NEON, which every 64-bit ARM processor has: 16 bytes at a time, with a byte
-// shuffle by table. NEON has no instruction that gathers each byte's top bit, so high_bits
-// weighs the bytes and adds them up in each half.
+// The kernels for NEON, which every 64-bit ARM processor has: 16 bytes at a time. NEON has no
+// instruction that gathers each byte's top bit, so high_bits weighs the bytes and adds them up in
+// each half.
 #include <arm_neon.h>
 
 #include <cstdint>
@@ -60,10 +60,6 @@ struct neon {
         return vcombine_u8(vqmovun_s16(vreinterpretq_s16_u8(low)),
                            vqmovun_s16(vreinterpretq_s16_u8(high)));
     }
-    static void store_lanes16(std::uint16_t* out, vector low, vector high) {
-        vst1q_u16(out, vreinterpretq_u16_u8(low));
-        vst1q_u16(out + 8, vreinterpretq_u16_u8(high));
-    }
     static vector in_range_i16(vector v, int first, int last) {
         const int16x8_t lanes = vreinterpretq_s16_u8(v);
         return vreinterpretq_u8_u16(
@@ -103,40 +99,9 @@ struct neon {
         store(out, vcombine_u8(vmovn_u16(low), vmovn_u16(high)));
         return true;
     }
-
-    // Byte shuffles by table: eight characters of one and two bytes encoded at a time.
-    using half = uint16x8_t;
-    static bool characters_below_0x800(const char32_t* chars, half& characters) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(chars);
-        const uint32x4_t a = vld1q_u32(in);
-        const uint32x4_t b = vld1q_u32(in + 4);
-        if (vmaxvq_u32(vorrq_u32(a, b)) >= 0x800U) {
-            return false;
-        }
-        characters = vcombine_u16(vmovn_u32(a), vmovn_u32(b));
-        return true;
-    }
-    static half greater16_half(half v, int value) {
-        return vcgtq_u16(v, vdupq_n_u16(static_cast<std::uint16_t>(value)));
-    }
-    static std::uint32_t lane_bits(half lanes) {
-        constexpr std::uint16_t weights[8] = {1, 2, 4, 8, 16, 32, 64, 128};  // NOLINT(*-c-arrays)
-        return vaddvq_u16(vandq_u16(lanes, vld1q_u16(weights)));
-    }
-    static half encoded_pairs(half characters, half two_bytes) {
-        const half lead = vorrq_u16(vshrq_n_u16(characters, 6), vdupq_n_u16(0xC0));
-        const half continuation =
-            vorrq_u16(vandq_u16(characters, vdupq_n_u16(0x3F)), vdupq_n_u16(0x80));
-        const half pair = vorrq_u16(lead, vshlq_n_u16(continuation, 8));
-        return vbslq_u16(two_bytes, pair, characters);
-    }
-    // An index past the table (0x80) gives a zero byte, as the pair shuffles expect.
-    static void store_shuffled(char* out, half bytes, const unsigned char* order) {
-        store(out, vqtbl1q_u8(vreinterpretq_u8_u16(bytes), vld1q_u8(order)));
-    }
 };
 
-static_assert(shuffling_vector_set<neon>);
+static_assert(vector_set<neon>);
 
 }  // namespace
 

@@ -50,47 +50,6 @@ struct avx2 {
         store(out, _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
         return true;
     }
-    // The 16-bit lanes of `low` and `high` (as widen_low and widen_high make them), in order:
-    // each holds a quarter from either half of the block.
-    static void store_lanes16(std::uint16_t* out, vector low, vector high) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                            _mm256_permute2x128_si256(low, high, 0x20));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16),
-                            _mm256_permute2x128_si256(low, high, 0x31));
-    }
-    // Byte shuffles, for encoding a mix of one- and two-byte characters, eight at a time.
-    using half = __m128i;
-    // Eight characters of the list as 16-bit lanes, if all are below U+0800.
-    static bool characters_below_0x800(const char32_t* chars, half& characters) {
-        const vector wide = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(chars));
-        if (!_mm256_testz_si256(wide, _mm256_set1_epi32(~0x7FF))) {
-            return false;
-        }
-        const vector packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(wide, wide), 0x08);
-        characters = _mm256_castsi256_si128(packed);
-        return true;
-    }
-    static half greater16_half(half v, int value) {
-        return _mm_cmpgt_epi16(v, _mm_set1_epi16(static_cast<short>(value)));
-    }
-    // A bit for each 16-bit lane that is set.
-    static std::uint32_t lane_bits(half mask) {
-        return static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(mask, mask))) & 0xFFU;
-    }
-    // In each lane the encoding of its character, first byte low: two bytes where `two_bytes`.
-    static half encoded_pairs(half characters, half two_bytes) {
-        const half lead = _mm_or_si128(_mm_srli_epi16(characters, 6), _mm_set1_epi16(0xC0));
-        const half continuation =
-            _mm_or_si128(_mm_and_si128(characters, _mm_set1_epi16(0x3F)), _mm_set1_epi16(0x80));
-        const half pair = _mm_or_si128(lead, _mm_slli_epi16(continuation, 8));
-        return _mm_or_si128(_mm_and_si128(two_bytes, pair),
-                            _mm_andnot_si128(two_bytes, characters));
-    }
-    static void store_shuffled(char* out, half bytes, const unsigned char* order) {
-        _mm_storeu_si128(
-            reinterpret_cast<__m128i*>(out),
-            _mm_shuffle_epi8(bytes, _mm_loadu_si128(reinterpret_cast<const __m128i*>(order))));
-    }
     static vector select(vector mask, vector a, vector b) {
         return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
     }

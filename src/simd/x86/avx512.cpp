@@ -2,8 +2,7 @@
 // block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers; the characters of
 // one group of 128 are looked up in a table 32 at a time with permutes: upper and lower case look
 // blocks of two-byte characters up in the mapping itself. Title case takes ASCII 64 bytes at a
-// time and compresses the list's characters back into UTF-8. This file alone is compiled for
-// AVX-512.
+// time. This file alone is compiled for AVX-512.
 
 // GCC 12's AVX-512 intrinsics start some results from a vector left undefined on purpose, and
 // then warn that it may be used so (mended in GCC 13).
@@ -144,38 +143,6 @@ std::size_t narrow_ascii_avx512(const char32_t* chars, std::size_t count, char* 
     return done;
 }
 
-// The same work as encode_words of the other instruction sets, 32 characters at a time, and then
-// eight at a time as AVX2 does: each character's encoding is made in a 16-bit lane (its lead low),
-// and one compress keeps the first byte of every lane and the second of those that take two. All
-// 64 bytes are stored: up to 32 past what it encodes.
-std::size_t encode_words_avx512(const char32_t* chars, std::size_t count, char*& out) noexcept {
-    constexpr std::size_t width = 32;
-    std::size_t done = 0;
-    while (count - done >= width) {
-        const __m512i first = _mm512_loadu_si512(chars + done);
-        const __m512i second = _mm512_loadu_si512(chars + done + 16);
-        if (_mm512_test_epi32_mask(_mm512_or_si512(first, second), _mm512_set1_epi32(~0x7FF)) !=
-            0) {
-            break;
-        }
-        const lanes characters = _mm512_inserti64x4(
-            _mm512_castsi256_si512(_mm512_cvtepi32_epi16(first)), _mm512_cvtepi32_epi16(second), 1);
-        const __mmask32 two_bytes = _mm512_cmpgt_epu16_mask(characters, splat(0x7F));
-        const lanes lead = _mm512_or_si512(_mm512_srli_epi16(characters, 6), splat(0xC0));
-        const lanes continuation =
-            _mm512_or_si512(_mm512_and_si512(characters, splat(0x3F)), splat(0x80));
-        const lanes encoded = _mm512_mask_mov_epi16(
-            characters, two_bytes, _mm512_or_si512(lead, _mm512_slli_epi16(continuation, 8)));
-        // 0xFF in the first byte of every lane, and in the second of a two-byte character's.
-        const std::uint64_t kept =
-            _mm512_movepi8_mask(_mm512_or_si512(_mm512_movm_epi16(two_bytes), splat(0x80)));
-        _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(kept, encoded));
-        out += std::popcount(kept);
-        done += width;
-    }
-    return done + encode_words<avx2>(chars + done, count - done, out);
-}
-
 // A mapping's characters below U+0800, where the title table already holds both mappings: the
 // lower-case one first, the upper-case one 0x800 entries on.
 template <class Case>
@@ -296,7 +263,7 @@ constinit const kernels avx512_kernels{
     avx2::width,
     {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>, sse2_short_scans.upper},
     {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>, sse2_short_scans.lower},
-    {title_ascii_avx512, ascii_blocks_end<avx2>, narrow_ascii_avx512, encode_words_avx512,
-     plain_blocks_end<avx2>, title_plain<avx2>, two_byte_blocks_end<avx2>}};
+    {title_ascii_avx512, ascii_blocks_end<avx2>, narrow_ascii_avx512, plain_blocks_end<avx2>,
+     title_plain<avx2>, two_byte_blocks_end<avx2>}};
 
 }  // namespace text_case::detail::simd

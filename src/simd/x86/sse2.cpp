@@ -43,11 +43,6 @@ struct sse2 {
         store(out, _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
         return true;
     }
-    // The 16-bit lanes of `low` and `high` (as widen_low and widen_high make them), in order.
-    static void store_lanes16(std::uint16_t* out, vector low, vector high) {
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), low);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), high);
-    }
     static vector select(vector mask, vector a, vector b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
@@ -79,7 +74,7 @@ struct sse2 {
     }
 };
 
-static_assert(vector_set<sse2> && !shuffling_vector_set<sse2>);  // SSE2 has no byte shuffle
+static_assert(vector_set<sse2>);
 
 }  // namespace
 
