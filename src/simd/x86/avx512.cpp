@@ -1,4 +1,4 @@
-// The kernels that differ from AVX2's for processors with AVX-512 (BW, VL, VBMI and VBMI2). A
+// The kernels that differ from AVX2's for processors with AVX-512 (BW, VL and VBMI). A
 // block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers; the characters of
 // one group of 128 are looked up in a table 32 at a time with permutes: upper and lower case look
 // blocks of two-byte characters up in the mapping itself. Title case takes ASCII 64 bytes at a

@@ -27,7 +27,7 @@ bool has_avx2() noexcept {
 [[maybe_unused]] bool has_avx512() noexcept {
     __builtin_cpu_init();
     return __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl") &&
-           __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512vbmi2");
+           __builtin_cpu_supports("avx512vbmi");
 }
 
 constexpr std::array table {
