@@ -223,13 +223,16 @@ const char* two_byte_run_end(const char* at, const char* const limit,
     return at;
 }
 
-// Title case of a run of two-byte characters listed whole, [at, run_end): a word's first
-// character takes its upper-case mapping and the rest their lower-case one, two at a time. The run
-// holds only whole two-byte characters and ASCII bytes, so that a byte of 80 or more where a
-// character may start starts a two-byte one. Each character is stored as four bytes, the fourth
-// written over next. Returns the end of the run written.
-char* title_case_pairs(const char* at, const char* const run_end, bool upper, char* out) noexcept {
-    while (at < run_end) {
+// Title case of the characters of a run of two-byte characters listed whole from `at` on, up to
+// `stop` or on to the end of the word it is in, carrying `upper`: a word's first character takes
+// its upper-case mapping and the rest their lower-case one, two at a time. The run, which ends at
+// `run_end`, holds only whole two-byte characters and ASCII bytes, so that a byte of 80 or more
+// where a character may start starts a two-byte one. Each character is stored as four bytes, the
+// fourth written over next. Returns the end of what it wrote, and moves `at` past what it read.
+[[gnu::always_inline]] inline char* title_case_pairs_until(const char*& at, const char* const stop,
+                                                           const char* const run_end, bool& upper,
+                                                           char* out) noexcept {
+    while (at < stop) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
             const auto title = title_ascii[(upper ? 0x80U : 0U) | lead];
@@ -261,6 +264,32 @@ char* title_case_pairs(const char* at, const char* const run_end, bool upper, ch
             out += 4;
             at += 4;
         }
+    }
+    return out;
+}
+
+// Title case of a run of two-byte characters listed whole, [at, run_end).
+char* title_case_pairs(const char* at, const char* const run_end, bool upper, char* out) noexcept {
+    return title_case_pairs_until(at, run_end, run_end, upper, out);
+}
+
+// The same, whole blocks by the vectors while they serve; where they stop, a block's worth of
+// characters by the portable code before they are asked again. Returns the end of the run
+// written.
+[[gnu::noinline]] char* title_case_pairs_by_blocks(const char* at, const char* const run_end,
+                                                   bool upper, char* out,
+                                                   const simd::kernels& kernels) noexcept {
+    const std::ptrdiff_t block = kernels.block;
+    while (at < run_end) {
+        const char* stop = run_end;
+        if (run_end - at >= block) {
+            const std::size_t done =
+                kernels.title.two_byte(at, static_cast<std::size_t>(run_end - at), upper, out);
+            at += done;
+            out += done;
+            stop = run_end - at >= 2 * block ? at + block : run_end;
+        }
+        out = title_case_pairs_until(at, stop, run_end, upper, out);
     }
     return out;
 }
@@ -548,7 +577,11 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                 if (kind == copied_run) {
                     out = copy_run(from, from + length, slice_end, out);
                 } else if (kind == two_byte_run) {
-                    out = title_case_pairs(from, from + length, starts_word, out);
+                    out = kernels != nullptr && kernels->title.two_byte != nullptr &&
+                                  length >= kernels->block
+                              ? title_case_pairs_by_blocks(from, from + length, starts_word, out,
+                                                           *kernels)
+                              : title_case_pairs(from, from + length, starts_word, out);
                 } else {
                     out = title_case_run(from, length, slice_end, kind == plain_run, starts_word,
                                          out, kernels);

@@ -234,3 +234,29 @@ TEST(TitleCase, PlainCharactersAreCaselessAndTheirBytesTellTheSeparators) {
     }
     EXPECT_EQ(plain, 0xC0U + 0x7000U + 0x2000U + 0x1000U);
 }
+
+// Runs of two-byte characters go through the vectors a block at a time where the characters
+// inside their words are small letters of one script; those that start a word take their capital
+// there. Every two-byte character stands at the start of a word (after a space, a hyphen and a
+// no-break space, among ASCII) and inside words of its own (after itself, twice), in a run that
+// goes on for hundreds of blocks, its alignment moved through every offset of the widest block,
+// on every kernel set. The separators among them start the next word; capitals of another length
+// (ı, ſ, ɐ) and capitals inside words stop the vectors, which take the run up again further on.
+TEST(TitleCase, TwoByteRunsTitleCaseEveryCharacterAtEveryOffset) {
+    std::string characters;
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        std::array<char, 4> bytes{};
+        const std::string one(bytes.data(), text_case::utf8::encode(c, bytes.data()));
+        for (const std::string_view before : {" ", "ab-", "ab\u00A0"}) {
+            characters += before;
+            characters += one;
+        }
+        characters += "ab ";
+        characters += one + one + one;
+        characters += ' ';
+    }
+    constexpr std::size_t widest_block = 64;
+    for (std::size_t offset = 0; offset < widest_block; ++offset) {
+        expect_title_on_every_set(std::string(offset, 'q') + characters);
+    }
+}

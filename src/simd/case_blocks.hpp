@@ -111,6 +111,49 @@ template <class V, const auto& stretches>
     });
 }
 
+// Which of the leads of a block's `usable_bytes` (of `is_lead`) are of one group. Latin-1
+// signs of the lead C2 (« », the no-break space) stand among the words of any script in
+// typographic text; they are told apart, so that the group's steps that also cover them serve.
+template <class V>
+struct block_leads {
+    mask_of<V> signs;   // the leads C2
+    mask_of<V> others;  // the leads of another group than the first letter's, signs aside
+    unsigned group;     // the first letter's group (that of the signs where there is none)
+};
+
+template <class V>
+[[gnu::always_inline]] inline block_leads<V> leads_of_block(const char* at,
+                                                            typename V::vector bytes,
+                                                            typename V::vector is_lead,
+                                                            mask_of<V> usable_bytes) noexcept {
+    const mask_of<V> leads = V::high_bits(is_lead) & usable_bytes;
+    const mask_of<V> signs = V::high_bits(V::equal8(bytes, V::splat8(0xC2))) & usable_bytes;
+    const mask_of<V> letter_leads = leads & ~signs;
+    const unsigned first_lead =
+        letter_leads == 0 ? 0xC2U
+                          : static_cast<unsigned char>(at[count_trailing_zeros<V>(letter_leads)]);
+    const mask_of<V> others =
+        V::high_bits(V::bit_andnot(V::equal8(V::bit_and(bytes, V::splat8(0xFE)),
+                                             V::splat8(static_cast<int>(first_lead & 0xFEU))),
+                                   is_lead)) &
+        usable_bytes & ~signs;
+    return {signs, others, (first_lead & 0x1FU) >> 1U};
+}
+
+// Whether the mapping leaves alone every two-byte character that ends at a byte of `ends`, all
+// of one group and its signs: tested on the bytes before any lane is widened.
+template <class V, class Case>
+[[gnu::always_inline]] inline bool all_unchanged_in_group(const block_leads<V>& groups,
+                                                          typename V::vector bytes,
+                                                          typename V::vector previous,
+                                                          mask_of<V> ends) noexcept {
+    return groups.others == 0 &&
+           (groups.signs == 0 ? all_in_group_stretch<V, group_unchanged_stretches<Case>>(
+                                    groups.group, bytes, previous, ends)
+                              : all_in_group_stretch<V, group_and_sign_unchanged_stretches<Case>>(
+                                    groups.group, bytes, previous, ends));
+}
+
 // One group's steps, picked by a chain of comparisons, so that they stay constants in the code as
 // the others do. (Through with_group, GCC takes a few more instructions a block with AVX2.)
 template <class V, const auto& table, std::size_t... group>
@@ -239,31 +282,16 @@ template <class V, class Case>
         return {mapped, usable, changes};  // no two-byte character up to one it does not serve
     }
 
-    // Where every lead before `usable` is of one group, that group's steps serve. Latin-1 signs of
-    // the lead C2 (« », the no-break space) stand among the words of any script in typographic
-    // text; where there are some, the group's steps that also cover them serve.
     const vector previous = V::shift_in_byte(bytes);
-    const vector is_sign_lead = V::equal8(bytes, V::splat8(0xC2));
-    const mask_of<V> sign_leads = V::high_bits(is_sign_lead) & usable_bytes;
-    const mask_of<V> letter_leads = leads & usable_bytes & ~sign_leads;
-    const unsigned first_lead =
-        letter_leads == 0 ? 0xC2U
-                          : static_cast<unsigned char>(at[count_trailing_zeros<V>(letter_leads)]);
-    const mask_of<V> other_groups =
-        V::high_bits(V::bit_andnot(V::equal8(V::bit_and(bytes, V::splat8(0xFE)),
-                                             V::splat8(static_cast<int>(first_lead & 0xFEU))),
-                                   is_lead)) &
-        usable_bytes & ~sign_leads;
-    const unsigned group = (first_lead & 0x1FU) >> 1U;
+    const block_leads<V> block_groups = leads_of_block<V>(at, bytes, is_lead, usable_bytes);
     // A block whose two-byte characters all lie in the group's stretch that the mapping leaves
     // alone, as most blocks of lower case prose do, is found so on its bytes.
-    if (other_groups == 0 &&
-        (sign_leads == 0 ? all_in_group_stretch<V, group_unchanged_stretches<Case>>(
-                               group, bytes, previous, two_byte_ends)
-                         : all_in_group_stretch<V, group_and_sign_unchanged_stretches<Case>>(
-                               group, bytes, previous, two_byte_ends))) {
-        return {mapped, usable, changes, group};
+    if (all_unchanged_in_group<V, Case>(block_groups, bytes, previous, two_byte_ends)) {
+        return {mapped, usable, changes, block_groups.group};
     }
+    const mask_of<V> other_groups = block_groups.others;
+    const mask_of<V> sign_leads = block_groups.signs;
+    const unsigned group = block_groups.group;
 
     // At each byte that ends a two-byte character, that character.
     const vector low_6 = V::splat16(0x3F);

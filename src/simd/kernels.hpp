@@ -60,6 +60,10 @@ struct title_kernel {
     // than `limit` (reading whole blocks up to `end`) and returns the start of the character it
     // stopped at.
     const char* (*two_byte_end)(const char* at, const char* limit, const char* end) noexcept;
+    // Title-cases whole blocks of such a run of `length` bytes at `from` into `out`, carrying
+    // `upper`, while the characters inside its words are small letters of one script; returns
+    // how many bytes it wrote, whole characters. Null where the portable code does it as fast.
+    std::size_t (*two_byte)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
 };
 
 // No set reads fewer bytes at once than this.

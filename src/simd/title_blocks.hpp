@@ -1,13 +1,16 @@
 // The title-case kernels, written once over a vector set: blocks of ASCII title-cased with their
 // word state carried, the ends of runs of ASCII, of plain characters and of two-byte characters
-// found, and the list's ASCII encoded back a block at a time.
+// found and those runs title-cased, and the list's ASCII encoded back a block at a time.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
+#include "../ascii_words.hpp"
 #include "../case_rules.hpp"
+#include "../encoded_mappings.hpp"
 #include "../utf8.hpp"
 #include "case_blocks.hpp"
 #include "tables.hpp"
@@ -105,6 +108,72 @@ const char* two_byte_blocks_end(const char* at, const char* limit, const char* e
         }
     }
     return at;
+}
+
+// 0xFF at the last byte of each separator in a block of ASCII and two-byte characters, whose
+// bytes before each are `previous`: ASCII white space and hyphen-minus, and the next line, the
+// no-break space and the soft hyphen (C2 85, C2 A0, C2 AD) and the Armenian hyphen (D6 8A).
+template <class V>
+[[gnu::always_inline]] inline typename V::vector two_byte_separators(
+    typename V::vector bytes, typename V::vector previous) noexcept {
+    using vector = typename V::vector;
+    const auto is = [](vector v, int value) { return V::equal8(v, V::splat8(value)); };
+    const vector latin_1 =
+        V::bit_and(is(previous, 0xC2),
+                   V::bit_or(V::bit_or(is(bytes, 0x85), is(bytes, 0xA0)), is(bytes, 0xAD)));
+    const vector armenian = V::bit_and(is(previous, 0xD6), is(bytes, 0x8A));
+    return V::bit_or(ascii_separators<V>(bytes), V::bit_or(latin_1, armenian));
+}
+
+// Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
+// `upper`, where the characters inside words keep their bytes, as the small letters of one
+// script do (with the Latin-1 signs among them). A character starts a word where the one before
+// it is a separator, which no mapping makes or unmakes; those take their upper case, an ASCII
+// letter by its case bit, a two-byte character from the table of encoded mappings, as few a block
+// as a text has words. A block ends where its whole characters do, and the next starts there. The
+// kernel stops at a block with a character inside a word that lower case changes (a capital, or
+// another script), at a capital of another length, or where less than a block is left, and the
+// portable code goes on. Returns how many bytes it wrote.
+template <class V>
+std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, char* out) noexcept {
+    using vector = typename V::vector;
+    std::size_t done = 0;
+    while (length - done >= V::width) {
+        const char* const block = from + done;
+        const vector bytes = V::load(block);
+        const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
+        const mask_of<V> leads = V::high_bits(is_lead);
+        unsigned usable = whole_two_byte_prefix<V>(V::high_bits(bytes), leads,
+                                                   V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF)));
+        const mask_of<V> usable_bytes = first_bytes<V>(usable);
+        const vector previous = V::shift_in_byte(bytes);
+        const vector separators = two_byte_separators<V>(bytes, previous);
+        const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper));
+        const mask_of<V> starting_leads = V::high_bits(V::bit_and(starts, is_lead)) & usable_bytes;
+        const mask_of<V> inner_ends = (leads & usable_bytes & ~starting_leads) << 1U;
+        if (inner_ends != 0 && !all_unchanged_in_group<V, lower_case>(
+                                   leads_of_block<V>(block, bytes, is_lead, usable_bytes), bytes,
+                                   previous, inner_ends)) {
+            break;
+        }
+        V::store(out + done, title_cased_at<V>(bytes, ascii_letters<V>(bytes), starts));
+        for (mask_of<V> left = starting_leads; left != 0; left &= left - 1) {
+            const unsigned at = count_trailing_zeros<V>(left);
+            const encoded_character& capital = encoded_two_byte<upper_case>[utf8::two_byte_code(
+                ascii_words::load<std::uint16_t>(block + at))];
+            if (capital[3] != 2) {
+                usable = at;
+                break;
+            }
+            std::memcpy(out + done + at, capital.data(), 2);
+        }
+        if (usable == 0) {
+            break;
+        }
+        upper = (V::high_bits(separators) >> (usable - 1) & 1U) != 0;
+        done += usable;
+    }
+    return done;
 }
 
 template <class V>
