@@ -252,7 +252,9 @@ TEST(TitleCase, TwoByteRunsTitleCaseEveryCharacterAtEveryOffset) {
             characters += one;
         }
         characters += "ab ";
-        characters += one + one + one;
+        for (int copy = 0; copy < 3; ++copy) {
+            characters += one;
+        }
         characters += ' ';
     }
     constexpr std::size_t widest_block = 64;
