@@ -112,26 +112,6 @@ constexpr copied_three_byte_table copied_three_byte_blocks(const changing_blocks
     return table;
 }
 
-// Title case of every character below U+0800, ASCII included, in one table read by index
-// `word_start * 0x800 + c`: the lower-case mapping inside a word, the upper-case one at its start.
-struct title_table {
-    // A plain array, read by index: the vector kernels call no library function at all.
-    char16_t mapped[2 * 0x800];  // NOLINT(*-avoid-c-arrays)
-};
-
-template <char32_t (*upper)(char32_t), char32_t (*lower)(char32_t)>
-constexpr title_table title_mappings() {
-    title_table table{};
-    for (char32_t c = 0; c < 0x800; ++c) {
-        table.mapped[c] = static_cast<char16_t>(lower(c));
-        table.mapped[0x800 + c] = static_cast<char16_t>(upper(c));
-    }
-    return table;
-}
-
-inline constexpr title_table title_case_table =
-    title_mappings<unicode::simple_upper, unicode::simple_lower>();
-
 // Three-byte characters of the leads E3 to E9, EB, EC and EE (U+3000 to U+9FFF, U+B000 to
 // U+CFFF, U+E000 to U+EFFF: CJK, kana, Hangul, private use) never change case, and none of their
 // forms is overlong or a surrogate. Most text of East Asia is written in them, and its bytes alone

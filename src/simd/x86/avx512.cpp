@@ -143,11 +143,10 @@ std::size_t narrow_ascii_avx512(const char32_t* chars, std::size_t count, char* 
     return done;
 }
 
-// A mapping's characters below U+0800, where the title table already holds both mappings: the
-// lower-case one first, the upper-case one 0x800 entries on.
+// A mapping's characters below U+0800, as the case rules hold them.
 template <class Case>
 const char16_t* two_byte_mapped() {
-    return title_case_table.mapped + (std::is_same_v<Case, upper_case> ? 0x800 : 0);
+    return Case::two_byte.mapped.data();
 }
 
 // Whether each lane ends a three-byte character that the mapping leaves alone: one in the longest
