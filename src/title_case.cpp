@@ -547,8 +547,10 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
             }
             *out++ = static_cast<char>(c);
         } else if (c < 0x800U) {
-            // Words of two-byte characters and the ASCII between them, with no branch on which
-            // each is: both bytes are stored, and the second is written over after ASCII.
+            // The two-byte mappings of three-byte characters (ɐ from Ɐ, å from the angstrom
+            // sign), since runs of two-byte characters are listed whole, and the ASCII after
+            // them, with no branch on which each is: both bytes are stored, and the second is
+            // written over after ASCII.
             do {
                 const char32_t each = chars[i];
                 const bool two_bytes = each >= 0x80U;
