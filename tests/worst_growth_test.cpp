@@ -37,6 +37,7 @@ constexpr auto growing_runs = std::to_array<growing_run>({
     {"private use of four bytes", "\U000F0000"},
     {"Ⱥ, whose lower case is longer", "\u023A"},
     {"ɐ, whose upper case is longer", "\u0250"},
+    {"ɐ starting every word, in title case a run of two-byte characters", " \u0250"},
     {"malformed bytes between changes",
      "a\xFF"
      "A\x80"},
