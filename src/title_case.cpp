@@ -36,23 +36,29 @@ static_assert(utf8::encoded_length(utf8::replacement_character) <= title_case_gr
 // One block of converted characters; a block may run a few characters past the slice it reads.
 using character_list = std::array<char32_t, slice_size + slice_overrun>;
 
-// A run of three-byte characters that title case leaves as they are (Georgian, the scripts of
-// India, most symbols) is not decoded: it takes two entries of the list, this mark with the run's
-// length in bytes, then where it starts in the slice, and is copied whole when the list is
-// encoded. A run of ASCII, a whole word of it or more, is listed alike, with its own mark, and
-// whether it starts a word beside where it starts; it is title-cased as it is copied. So is a plain
-// run: ASCII with three-byte characters that no mapping changes and whose bytes show it (CJK, kana,
-// Hangul, dashes, quotation marks), as in typographic prose and the text of East Asia. So is a run
-// of two-byte characters (words of Cyrillic or Greek) with the ASCII between them, the spaces,
-// hyphens and commas that end its words: it is mapped from its bytes when the list is encoded, by
-// the tables of encoded mappings, and never decoded. No character is as large as a mark.
+// A run of three-byte characters that title case leaves as they are (the scripts of India, most
+// symbols) is not decoded: it takes two entries of the list, this mark with the run's length in
+// bytes, then where it starts in the slice, and is copied whole when the list is encoded. A run of
+// ASCII, a whole word of it or more, is listed alike, with its own mark, and whether it starts a
+// word beside where it starts; it is title-cased as it is copied. So is a plain run: ASCII with
+// three-byte characters that no mapping changes and whose bytes show it (CJK, kana, Hangul,
+// dashes, quotation marks), as in typographic prose and the text of East Asia. So is a mapped run:
+// words of Cyrillic, Greek or Armenian, two-byte characters, with the ASCII between them (the
+// spaces, hyphens and commas that end their words) and the three-byte characters among them that
+// separate no words (Greek with accents, Georgian, Vietnamese, the numero sign): it is mapped from
+// its bytes when the list is encoded, by the tables of encoded mappings, and never decoded. No
+// character is as large as a mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
 inline constexpr char32_t ascii_run = 0xC000'0000U;
 inline constexpr char32_t plain_run = 0xA000'0000U;
-inline constexpr char32_t two_byte_run = 0xE000'0000U;
+inline constexpr char32_t mapped_run = 0xE000'0000U;
 inline constexpr char32_t run_kind = 0x6000'0000U;
 inline constexpr char32_t run_starts_word = 0x8000'0000U;
+// Beside where a mapped run starts, whether it holds three-byte characters: one without any goes
+// through the loop that looks for none.
+inline constexpr char32_t run_holds_three_byte = 0x4000'0000U;
 static_assert(slice_size + slice_overrun <= (~copied_run & ~run_kind));
+static_assert(slice_size + slice_overrun <= (~run_starts_word & ~run_holds_three_byte));
 
 // Title case of a word of ASCII: a byte starts a word when the byte before it is a separator
 // (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on the
@@ -190,6 +196,52 @@ inline constexpr std::array<unsigned char, 0x100> title_ascii = [] {
     return table;
 }();
 
+// The rows of 64 three-byte characters (as the tables of encoded mappings number them) whose
+// characters a mapped run takes: well-formed, none of them a separator, so that the word state
+// after each is known without reading it, and none plain, which plain runs take with their blocks.
+struct mapped_rows_table {
+    std::array<std::uint64_t, three_byte_mappings::row_bits / 64 + 1> bits{};
+
+    // Whether `word` starts with a three-byte character of such a row.
+    [[nodiscard]] bool holds(std::uint32_t word) const noexcept {
+        const std::size_t key = three_byte_mappings::key_of(word);
+        return utf8::three_byte_sequence(word) && (bits[key / 64] >> (key % 64) & 1U) != 0;
+    }
+};
+
+inline constexpr mapped_rows_table mapped_rows = [] {
+    using namespace unicode_data;
+    constexpr std::size_t block_size = std::size_t{1} << case_block_shift;
+    static_assert(three_byte_mappings::row_size % block_size == 0);
+    // Which of the case table's stored blocks holds a separator, then which rows point at one:
+    // testing every character would take more steps than a compiler allows a constant.
+    std::array<bool, case_blocks.size() / block_size> separating_blocks{};
+    for (std::size_t i = 0; i < case_blocks.size(); ++i) {
+        separating_blocks[i / block_size] |= case_entries[case_blocks[i]].separator;
+    }
+    const auto separating_row = [&](std::size_t row) {
+        bool any = false;
+        for (std::size_t c = row * three_byte_mappings::row_size;
+             c < (row + 1) * three_byte_mappings::row_size && c < case_limit; c += block_size) {
+            any |= separating_blocks[case_block_index[c >> case_block_shift]];
+        }
+        return any;
+    };
+    const auto plain_row = [](std::size_t row) {
+        const auto first = static_cast<char32_t>(row * three_byte_mappings::row_size);
+        return caseless_three_byte_lead(0xE0U | first >> 12U) || (first >= 0x2000 && first < 0x20C0);
+    };
+    mapped_rows_table table;
+    for (std::size_t row = 0x800 / three_byte_mappings::row_size; row < three_byte_mappings::rows;
+         ++row) {
+        if (!three_byte_mappings::malformed_row(row) && !separating_row(row) && !plain_row(row)) {
+            const std::size_t key = three_byte_mappings::key_of_row(row);
+            table.bits[key / 64] |= std::uint64_t{1} << (key % 64);
+        }
+    }
+    return table;
+}();
+
 // Whether the lowest two bytes of `word` are a two-byte character: of that form and not overlong.
 constexpr bool two_byte_character_word(std::uint32_t word) noexcept {
     return utf8::two_byte_form(word) && (word & 0x1EU) != 0;
@@ -198,8 +250,9 @@ constexpr bool two_byte_character_word(std::uint32_t word) noexcept {
 // The end of the run of two-byte characters that goes on at `at`, with the few ASCII bytes between
 // them: up to `limit`, reading up to `end`. Four ASCII bytes together end it, for a run of ASCII
 // takes them a word at a time; the vectors, whose blocks cost less than these tests, take any.
-const char* two_byte_run_end(const char* at, const char* const limit,
-                             const char* const end) noexcept {
+[[gnu::always_inline]] inline const char* two_byte_run_end(const char* at,
+                                                           const char* const limit,
+                                                           const char* const end) noexcept {
     const char* const quads_end = std::min(limit, end - 3);
     while (at < quads_end) {
         const auto quad = ascii_words::load<std::uint32_t>(at);
@@ -223,12 +276,58 @@ const char* two_byte_run_end(const char* at, const char* const limit,
     return at;
 }
 
-// Title case of the characters of a run of two-byte characters listed whole from `at` on, up to
-// `stop` or on to the end of the word it is in, carrying `upper`: a word's first character takes
-// its upper-case mapping and the rest their lower-case one, two at a time. The run, which ends at
-// `run_end`, holds only whole two-byte characters and ASCII bytes, so that a byte of 80 or more
-// where a character may start starts a two-byte one. Each character is stored as four bytes, the
-// fourth written over next. Returns the end of what it wrote, and moves `at` past what it read.
+// The end of the mapped run that goes on at `at`: its two-byte characters and ASCII, whole blocks
+// by the vectors where they are given, and the three-byte characters of the mapped rows among
+// them, the vectors asked again after each stretch of those. `three_byte` is set where it holds
+// any.
+[[gnu::always_inline]] inline const char* mapped_run_end(const char* at, const char* const limit,
+                                                         const char* const end,
+                                                         const simd::title_kernel* vectors,
+                                                         std::ptrdiff_t block,
+                                                         bool& three_byte) noexcept {
+    for (;;) {
+        if (vectors != nullptr && end - at >= block) {
+            at = vectors->two_byte_end(at, limit, end);
+        }
+        at = two_byte_run_end(at, limit, end);
+        const auto mapped_three_byte = [&] {
+            return at < limit && end - at >= 4 &&
+                   mapped_rows.holds(ascii_words::load<std::uint32_t>(at));
+        };
+        if (!mapped_three_byte()) {
+            return at;
+        }
+        three_byte = true;
+        do {
+            at += 3;
+        } while (mapped_three_byte());
+    }
+}
+
+// The title case of a three-byte character of a mapped row, whose first four bytes are `word`, by
+// `Case`'s mapping, stored as four bytes with the fourth written over next. Returns the end of
+// what it wrote.
+template <class Case>
+char* map_three_byte(std::uint32_t word, char* out) noexcept {
+    const auto& table = encoded_three_byte<Case>;
+    const std::uint8_t kind = table.kind_of(word);
+    if (kind == three_byte_mappings::copied) {
+        std::memcpy(out, &word, sizeof word);
+        return out + 3;
+    }
+    const encoded_character& mapped = table.mapping(kind, word);
+    std::memcpy(out, mapped.data(), mapped.size());
+    return out + mapped[3];
+}
+
+// Title case of the characters of a mapped run from `at` on, up to `stop` or on to the end of the
+// word it is in, carrying `upper`: a word's first character takes its upper-case mapping and the
+// rest their lower-case one, two-byte characters two at a time. The run, which ends at `run_end`,
+// holds only whole characters of two and three bytes and ASCII bytes, so that a byte of 80 or more
+// where a character may start is a lead whose range tells its length. Each character is stored as
+// four bytes, the fourth written over next. Returns the end of what it wrote, and moves `at` past
+// what it read.
+template <bool three_byte>
 [[gnu::always_inline]] inline char* title_case_pairs_until(const char*& at, const char* const stop,
                                                            const char* const run_end, bool& upper,
                                                            char* out) noexcept {
@@ -241,6 +340,15 @@ const char* two_byte_run_end(const char* at, const char* const limit,
             ++at;
             continue;
         }
+        if (three_byte && lead >= 0xE0U) {
+            // No character of the mapped rows separates words, nor does its mapping.
+            const auto word = ascii_words::load<std::uint32_t>(at);
+            out = upper ? map_three_byte<upper_case>(word, out)
+                        : map_three_byte<lower_case>(word, out);
+            upper = false;
+            at += 3;
+            continue;
+        }
         const encoded_character& first =
             (upper ? upper_pairs
                    : lower_pairs)[utf8::two_byte_code(ascii_words::load<std::uint16_t>(at))];
@@ -251,7 +359,7 @@ const char* two_byte_run_end(const char* at, const char* const limit,
         // The rest of the word, two characters at a time.
         while (!upper && run_end - at >= 4) {
             const auto quad = ascii_words::load<std::uint32_t>(at);
-            if ((quad & 0x80'0080U) != 0x80'0080U) {
+            if ((quad & 0xE0'00E0U) != 0xC0'00C0U) {
                 break;
             }
             const encoded_character& one = lower_pairs[utf8::two_byte_code(quad)];
@@ -268,14 +376,16 @@ const char* two_byte_run_end(const char* at, const char* const limit,
     return out;
 }
 
-// Title case of a run of two-byte characters listed whole, [at, run_end).
+// Title case of a mapped run, [at, run_end).
+template <bool three_byte>
 char* title_case_pairs(const char* at, const char* const run_end, bool upper, char* out) noexcept {
-    return title_case_pairs_until(at, run_end, run_end, upper, out);
+    return title_case_pairs_until<three_byte>(at, run_end, run_end, upper, out);
 }
 
 // The same, whole blocks by the vectors while they serve; where they stop, a block's worth of
-// characters by the portable code before they are asked again. Returns the end of the run
-// written.
+// characters by the portable code before they are asked again. Only for runs without three-byte
+// characters: in those, with Greek accents or Georgian, the vectors seldom take a block, and the
+// numero sign in Russian cuts a block short where it stands. Returns the end of the run written.
 [[gnu::noinline]] char* title_case_pairs_by_blocks(const char* at, const char* const run_end,
                                                    bool upper, char* out,
                                                    const simd::kernels& kernels) noexcept {
@@ -289,9 +399,23 @@ char* title_case_pairs(const char* at, const char* const run_end, bool upper, ch
             out += done;
             stop = run_end - at >= 2 * block ? at + block : run_end;
         }
-        out = title_case_pairs_until(at, stop, run_end, upper, out);
+        out = title_case_pairs_until<false>(at, stop, run_end, upper, out);
     }
     return out;
+}
+
+// Title case of a mapped run of `length` bytes from `from`, by the loop for the characters it
+// holds, and by blocks where it holds no three-byte character, the vectors have a kernel for it
+// and a block is there.
+char* title_case_mapped_run(const char* from, std::size_t length, bool upper, bool three_byte,
+                            char* out, const simd::kernels* kernels) noexcept {
+    const char* const run_end = from + length;
+    if (three_byte) {
+        return title_case_pairs<true>(from, run_end, upper, out);
+    }
+    return kernels != nullptr && kernels->title.two_byte != nullptr && length >= kernels->block
+               ? title_case_pairs_by_blocks(from, run_end, upper, out, *kernels)
+               : title_case_pairs<false>(from, run_end, upper, out);
 }
 
 // Where the ASCII from `at` ends, looking no further than `limit` (reading whole words up to
@@ -386,10 +510,10 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     back_off plains;
     // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
     // its last character.
-    const auto list_run = [&](char32_t kind, const char* run_start) {
+    const auto list_run = [&](char32_t kind, const char* run_start, bool three_byte = false) {
         chars[count++] = kind | static_cast<char32_t>(at - run_start);
-        chars[count++] =
-            static_cast<char32_t>(run_start - slice_start) | (upper ? run_starts_word : 0);
+        chars[count++] = static_cast<char32_t>(run_start - slice_start) |
+                         (upper ? run_starts_word : 0) | (three_byte ? run_holds_three_byte : 0);
         upper = separates_before(at);
     };
     // A malformed byte of one, listed as U+FFFD, which both mappings leave alone and which
@@ -438,15 +562,12 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             chars[count++] = converted;
             ++at;
         } else if (utf8::two_byte_character(at, end) != 0) {
-            // A run of two-byte characters, words of Cyrillic or Greek, say: listed whole, its
-            // blocks found by the vectors where they serve.
+            // A mapped run, words of Cyrillic or Greek, say: listed whole, its blocks found by
+            // the vectors where they serve.
             const char* const run_start = at;
-            at += 2;
-            if (vectors != nullptr && end - at >= block) {
-                at = vectors->two_byte_end(at, limit, end);
-            }
-            at = two_byte_run_end(at, limit, end);
-            list_run(two_byte_run, run_start);
+            bool three_byte = false;
+            at = mapped_run_end(at + 2, limit, end, vectors, block, three_byte);
+            list_run(mapped_run, run_start, three_byte);
         } else if (utf8::never_starts_a_character(lead)) {
             list_malformed();
         } else if (plain_three_byte_within(at, end)) {
@@ -463,8 +584,15 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             } while (at < limit && at < quads_end &&
                      copied_three_byte_at(at, copied_in_title_case));
             list_run(copied_run, run_start);
+        } else if (end - at >= 4 && mapped_rows.holds(ascii_words::load<std::uint32_t>(at))) {
+            // A mapped run that starts with a three-byte character: Greek with accents, say.
+            const char* const run_start = at;
+            bool three_byte = true;
+            at = mapped_run_end(at + 3, limit, end, vectors, block, three_byte);
+            list_run(mapped_run, run_start, three_byte);
         } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
-            // A run of three-byte characters that may change: Greek with accents, say.
+            // Three-byte characters that may change in a row with a separator (the fullwidth
+            // forms), or the text's last character.
             do {
                 chars[count++] = title_case_character(c, upper);
                 at += 3;
@@ -572,18 +700,16 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
         } else {
             if (c >= copied_run) {
                 const char32_t place = chars[i + 1];
-                const char* const from = slice + (place & ~run_starts_word);
+                const char* const from =
+                    slice + (place & ~(run_starts_word | run_holds_three_byte));
                 const std::size_t length = c & ~(copied_run | run_kind);
                 const char32_t kind = c & (copied_run | run_kind);
                 const bool starts_word = (place & run_starts_word) != 0;
                 if (kind == copied_run) {
                     out = copy_run(from, from + length, slice_end, out);
-                } else if (kind == two_byte_run) {
-                    out = kernels != nullptr && kernels->title.two_byte != nullptr &&
-                                  length >= kernels->block
-                              ? title_case_pairs_by_blocks(from, from + length, starts_word, out,
-                                                           *kernels)
-                              : title_case_pairs(from, from + length, starts_word, out);
+                } else if (kind == mapped_run) {
+                    out = title_case_mapped_run(from, length, starts_word,
+                                                (place & run_holds_three_byte) != 0, out, kernels);
                 } else {
                     out = title_case_run(from, length, slice_end, kind == plain_run, starts_word,
                                          out, kernels);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -260,5 +261,43 @@ TEST(TitleCase, TwoByteRunsTitleCaseEveryCharacterAtEveryOffset) {
     constexpr std::size_t widest_block = 64;
     for (std::size_t offset = 0; offset < widest_block; ++offset) {
         expect_title_on_every_set(std::string(offset, 'q') + characters);
+    }
+}
+
+// Three-byte characters that separate no words run on with the two-byte characters around them and
+// are mapped from their bytes. Every three-byte character stands at the start of a word inside
+// such a run (after a space, a hyphen and a no-break space) and inside words (after a small
+// Cyrillic letter, and after itself), and after a word of small letters long enough for the
+// vectors to take blocks before they stop at it; on every kernel set, at a few offsets of a block.
+TEST(TitleCase, MappedRunsTitleCaseEveryThreeByteCharacterAmongTwoByteOnes) {
+    constexpr std::string_view small_letters = "абвгдежзийклмнопрстуфхцчшщ";
+    std::string characters;
+    for (char32_t c = 0x800; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        std::array<char, 4> bytes{};
+        const std::string one(bytes.data(), text_case::utf8::encode(c, bytes.data()));
+        for (const std::string_view before : {"я ", "я-", "я\u00A0"}) {
+            characters += before;
+            characters += one;
+        }
+        characters += " ";
+        characters += small_letters.substr(0, 2 * (c % 26));
+        characters += one;
+        characters += one;
+        characters += "Яя ";
+    }
+    for (const std::size_t offset : {0, 1, 2, 5}) {
+        const std::string text = std::string(offset, 'q') + characters;
+        const std::string expected = reference::converted(text, reference::mode::title);
+        kernel_sets::on_each([&](std::string_view) {
+            const std::string converted = text_case::НачатьСПрописной(text);
+            const auto differs = std::mismatch(expected.begin(), expected.end(), converted.begin(),
+                                               converted.end());
+            EXPECT_EQ(converted.size(), expected.size());
+            EXPECT_EQ(differs.first, expected.end())
+                << "at byte " << differs.first - expected.begin() << " with offset " << offset;
+        });
     }
 }
