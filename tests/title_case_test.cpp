@@ -283,7 +283,7 @@ TEST(TitleCase, MappedRunsTitleCaseEveryThreeByteCharacterAmongTwoByteOnes) {
             characters += one;
         }
         characters += " ";
-        characters += small_letters.substr(0, 2 * (c % 26));
+        characters += small_letters.substr(0, 2 * static_cast<std::size_t>(c % 26));
         characters += one;
         characters += one;
         characters += "Яя ";
@@ -293,8 +293,8 @@ TEST(TitleCase, MappedRunsTitleCaseEveryThreeByteCharacterAmongTwoByteOnes) {
         const std::string expected = reference::converted(text, reference::mode::title);
         kernel_sets::on_each([&](std::string_view) {
             const std::string converted = text_case::НачатьСПрописной(text);
-            const auto differs = std::mismatch(expected.begin(), expected.end(), converted.begin(),
-                                               converted.end());
+            const auto differs =
+                std::mismatch(expected.begin(), expected.end(), converted.begin(), converted.end());
             EXPECT_EQ(converted.size(), expected.size());
             EXPECT_EQ(differs.first, expected.end())
                 << "at byte " << differs.first - expected.begin() << " with offset " << offset;
