@@ -72,6 +72,16 @@ template <class String>
 // Any text, through a sink; apart from the short path, which needs no sink and so no frame for it.
 template <class String>
 [[gnu::noinline]] void convert_through_sink(conversion kind, std::string_view text, String& out) {
+    if (kind == conversion::title_case && text.size() - 1 < detail::short_text &&
+        detail::may_be_left_by_title_case(text.front()) && detail::title_case_leaves(text) &&
+        !lies_in(text, out)) {
+        // A short text that title case leaves as it is: copied, without a sink.
+        if (out.size() != text.size()) {
+            resize(out, text.size());
+        }
+        detail::copy_short(text.data(), text.size(), reinterpret_cast<char*>(out.data()));
+        return;
+    }
     if (lies_in(text, out)) {
         // The text lives in `out` itself, which is about to be overwritten.
         String result;

@@ -24,6 +24,20 @@ using short_text_room = std::array<char, short_text * case_mapping_growth + stor
 std::string_view upper_case_short(std::string_view text, short_text_room& room) noexcept;
 std::string_view lower_case_short(std::string_view text, short_text_room& room) noexcept;
 
+// Whether title case leaves a text of one to `short_text` bytes as it is, whatever its words: it
+// holds only ASCII that is no letter and well-formed three-byte characters that no mapping changes
+// and whose bytes show it (CJK, kana, Hangul, dashes, quotation marks), as dates, numbers and
+// names of East Asia do. A short text's title case asks this first, where the full conversion
+// costs several times more.
+bool title_case_leaves(std::string_view text) noexcept;
+
+// Whether a text that starts with `first` may be such a text, asked before the call: most short
+// texts start with a letter, and end there.
+constexpr bool may_be_left_by_title_case(char first) noexcept {
+    const auto byte = static_cast<unsigned char>(first);
+    return byte < 0x80U ? (byte | 0x20U) - 'a' >= 26U : byte >= 0xE2U;
+}
+
 // The escaped characters, without the quotes around them.
 void quote_into(std::string_view text, sink& out);
 

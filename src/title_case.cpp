@@ -229,7 +229,8 @@ inline constexpr mapped_rows_table mapped_rows = [] {
     };
     const auto plain_row = [](std::size_t row) {
         const auto first = static_cast<char32_t>(row * three_byte_mappings::row_size);
-        return caseless_three_byte_lead(0xE0U | first >> 12U) || (first >= 0x2000 && first < 0x20C0);
+        return caseless_three_byte_lead(0xE0U | first >> 12U) ||
+               (first >= 0x2000 && first < 0x20C0);
     };
     mapped_rows_table table;
     for (std::size_t row = 0x800 / three_byte_mappings::row_size; row < three_byte_mappings::rows;
@@ -250,8 +251,7 @@ constexpr bool two_byte_character_word(std::uint32_t word) noexcept {
 // The end of the run of two-byte characters that goes on at `at`, with the few ASCII bytes between
 // them: up to `limit`, reading up to `end`. Four ASCII bytes together end it, for a run of ASCII
 // takes them a word at a time; the vectors, whose blocks cost less than these tests, take any.
-[[gnu::always_inline]] inline const char* two_byte_run_end(const char* at,
-                                                           const char* const limit,
+[[gnu::always_inline]] inline const char* two_byte_run_end(const char* at, const char* const limit,
                                                            const char* const end) noexcept {
     const char* const quads_end = std::min(limit, end - 3);
     while (at < quads_end) {
@@ -773,7 +773,45 @@ private:
 
 }  // namespace
 
+bool title_case_leaves(std::string_view text) noexcept {
+    // Copied among zeros, so that eight bytes may be read wherever a character starts: a zero is
+    // ASCII, no letter and no continuation byte, so that nothing past the text counts.
+    std::array<char, short_text + ascii_words::width> padded{};
+    copy_short(text.data(), text.size(), padded.data());
+    const char* at = padded.data();
+    const char* const end = at + text.size();
+    while (at < end) {
+        const std::uint64_t word = ascii_words::load(at);
+        if ((word & 0x80U) != 0) {
+            // Two characters of the caseless leads at once, as most of a name of East Asia is.
+            constexpr std::uint64_t two_sequences = 0xC0C0F0C0C0F0U;
+            if ((word & two_sequences) == 0x8080E08080E0U &&
+                (caseless_leads >> (word & 0x0FU) & caseless_leads >> (word >> 24U & 0x0FU) & 1U) !=
+                    0) {
+                at += 6;
+                continue;
+            }
+            if (!plain_three_byte(static_cast<std::uint32_t>(word))) {
+                return false;
+            }
+            at += 3;
+            continue;
+        }
+        const std::size_t ascii = ascii_words::ascii_prefix(word);
+        const std::uint64_t letters =
+            ascii_words::bytes_in_range(word | 0x20U * ascii_words::each_byte, 'a', 'z');
+        if ((letters & ascii_words::first_bytes(ascii)) != 0) {
+            return false;
+        }
+        at += ascii;
+    }
+    return true;
+}
+
 void make_title(std::string& text) {
+    if (text.empty() || (text.size() <= short_text && title_case_leaves(text))) {
+        return;
+    }
     rewritten_from_difference title(text);
     sink out(title);
     bool upper = true;

@@ -101,6 +101,30 @@ TEST(TitleCaseResult, LeavesItsInputAlone) {
     EXPECT_EQ(input, "ПРИВЕТ");
 }
 
+// A short text with nothing that title case changes (CJK and kana, digits, punctuation) is
+// copied as it is, without the conversion; one character that changes, wherever it stands, or
+// one malformed byte, takes the whole text through the conversion. Every length of a short text,
+// through the whole-text function and a record's operation in place.
+TEST(TitleCaseResult, ShortTextsWithNothingToChangeComeBackAsTheyAre) {
+    const std::array<std::string_view, 12> last{"",  "1", "-",      "\u2014", "\u201D", "\u3000",
+                                                "a", "Q", "\u00E9", "\uFF41", "\xFF",   "\xE3\x81"};
+    const std::array<std::string_view, 3> fillers{"東", "7", "の朝 "};
+    for (const std::string_view filler : fillers) {
+        for (const std::string_view tail : last) {
+            std::string text;
+            while (text.size() + tail.size() <= text_case::detail::short_text) {
+                const std::string whole = text + std::string(tail);
+                const std::string expected = reference::converted(whole, reference::mode::title);
+                EXPECT_EQ(text_case::НачатьСПрописной(whole), expected) << whole;
+                text_case::Part record{0, whole};
+                record.ПерваяПрописная();
+                EXPECT_EQ(record.Name, expected) << whole;
+                text += filler;
+            }
+        }
+    }
+}
+
 // `lead`, then words of ASCII with letters of both cases and separators of every kind, `length`
 // bytes of them.
 std::string words_after(std::string_view lead, std::size_t length) {
