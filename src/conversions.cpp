@@ -1,5 +1,6 @@
 // The public ways into the engines: whole texts, texts in pieces, char and char8_t.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -72,16 +73,6 @@ template <class String>
 // Any text, through a sink; apart from the short path, which needs no sink and so no frame for it.
 template <class String>
 [[gnu::noinline]] void convert_through_sink(conversion kind, std::string_view text, String& out) {
-    if (kind == conversion::title_case && text.size() - 1 < detail::short_text &&
-        detail::may_be_left_by_title_case(text.front()) && detail::title_case_leaves(text) &&
-        !lies_in(text, out)) {
-        // A short text that title case leaves as it is: copied, without a sink.
-        if (out.size() != text.size()) {
-            resize(out, text.size());
-        }
-        detail::copy_short(text.data(), text.size(), reinterpret_cast<char*>(out.data()));
-        return;
-    }
     if (lies_in(text, out)) {
         // The text lives in `out` itself, which is about to be overwritten.
         String result;
@@ -94,16 +85,22 @@ template <class String>
     convert_whole(kind, text, sink);
 }
 
+// The short texts' conversions, by their kind's place among the conversions.
+using short_conversion = std::string_view (*)(std::string_view, detail::short_text_room&) noexcept;
+constexpr std::array<short_conversion, 3> short_conversions{
+    detail::title_case_short, detail::upper_case_short, detail::lower_case_short};
+static_assert(static_cast<std::size_t>(conversion::title_case) == 0 &&
+              static_cast<std::size_t>(conversion::upper_case) == 1 &&
+              static_cast<std::size_t>(conversion::lower_case) == 2);
+
 template <class String>
 void convert_into(conversion kind, std::string_view text, String& out) {
     // An empty text takes the other path, so that neither text below can be empty (or null).
-    if (text.size() - 1 < detail::short_text &&
-        (kind == conversion::upper_case || kind == conversion::lower_case) && !lies_in(text, out)) {
+    if (text.size() - 1 < detail::short_text && kind != conversion::quoted && !lies_in(text, out)) {
         // Most texts are names, words and fields: one step, and one copy into `out`.
         detail::short_text_room room;
-        const std::string_view mapped = kind == conversion::upper_case
-                                            ? detail::upper_case_short(text, room)
-                                            : detail::lower_case_short(text, room);
+        const std::string_view mapped =
+            short_conversions[static_cast<std::size_t>(kind)](text, room);
         // Neither text can lie in `out`, so its room is written directly, without the checks
         // for overlap that an assignment makes.
         if (out.size() != mapped.size()) {

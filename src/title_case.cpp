@@ -771,8 +771,16 @@ private:
     std::string result_;
 };
 
-}  // namespace
+// Whether a text that starts with `first` may be one that title case leaves as it is: most short
+// texts start with a letter, which tells at once that they are not.
+constexpr bool may_be_left_by_title_case(char first) noexcept {
+    const auto byte = static_cast<unsigned char>(first);
+    return byte < 0x80U ? (byte | 0x20U) - 'a' >= 26U : byte >= 0xE2U;
+}
 
+// Whether title case leaves a short text as it is, whatever its words: it holds only ASCII that is
+// no letter and well-formed plain three-byte characters (CJK, kana, Hangul, dashes, quotation
+// marks), as dates, numbers and names of East Asia do.
 bool title_case_leaves(std::string_view text) noexcept {
     // Copied among zeros, so that eight bytes may be read wherever a character starts: a zero is
     // ASCII, no letter and no continuation byte, so that nothing past the text counts.
@@ -808,8 +816,34 @@ bool title_case_leaves(std::string_view text) noexcept {
     return true;
 }
 
+}  // namespace
+
+std::string_view title_case_short(std::string_view text, short_text_room& room) noexcept {
+    if (may_be_left_by_title_case(text.front()) && title_case_leaves(text)) {
+        return text;
+    }
+    character_list chars;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    bool upper = true;
+    const std::size_t count = title_case_characters(at, end, end, upper, chars, nullptr);
+    const char* const written =
+        encode_characters(text.data(), end, chars.data(), count, room.data(), nullptr);
+    return {room.data(), static_cast<std::size_t>(written - room.data())};
+}
+
 void make_title(std::string& text) {
-    if (text.empty() || (text.size() <= short_text && title_case_leaves(text))) {
+    if (text.empty()) {
+        return;
+    }
+    if (text.size() <= short_text) {
+        // A record's name or field, as most are: in one step, and copied back only where it
+        // changed.
+        short_text_room room;
+        if (const std::string_view title = title_case_short(text, room);
+            title.data() != text.data() && title != text) {
+            text.assign(title);
+        }
         return;
     }
     rewritten_from_difference title(text);

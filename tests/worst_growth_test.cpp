@@ -81,6 +81,9 @@ TEST_P(WorstGrowth, FillsAShortTextsRoom) {
         text_case::Part lower{1, text};
         lower.НижнийРегистр();
         EXPECT_EQ(lower.Name, expected.lower) << size;
+        text_case::Part title{1, text};
+        title.ПерваяПрописная();
+        EXPECT_EQ(title.Name, expected.title) << size;
     }
 }
 
