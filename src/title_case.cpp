@@ -816,11 +816,69 @@ bool title_case_leaves(std::string_view text) noexcept {
     return true;
 }
 
+// The end of the stretch of ASCII and well-formed two-byte characters that a short text starts
+// with; `two_byte` is set where it holds any of the latter. A text that is all such, a name in
+// Latin, Cyrillic or Greek, is one run: its title case needs no list.
+const char* ascii_and_two_byte_end(const char* at, const char* const end, bool& two_byte) noexcept {
+    while (end - at >= 4) {
+        const auto quad = ascii_words::load<std::uint32_t>(at);
+        if ((quad & 0x80U) == 0) {
+            // ASCII up to the next byte that is not, or all four.
+            const std::uint32_t high = quad & 0x8080'8080U;
+            at += high == 0 ? 4 : static_cast<unsigned>(std::countr_zero(high)) / 8;
+        } else if (utf8::two_byte_forms(quad) && (quad & 0x1EU) != 0 && (quad & 0x1E'0000U) != 0) {
+            two_byte = true;
+            at += 4;
+        } else if (two_byte_character_word(quad)) {
+            two_byte = true;
+            at += 2;
+        } else {
+            return at;
+        }
+    }
+    while (at < end) {
+        if (static_cast<unsigned char>(*at) < 0x80U) {
+            ++at;
+        } else if (end - at >= 2 && two_byte_character_word(ascii_words::load<std::uint16_t>(at))) {
+            two_byte = true;
+            at += 2;
+        } else {
+            return at;
+        }
+    }
+    return at;
+}
+
+// Title case of a text of ASCII alone, `[at, end)`, into `out`: a word at a time, then a byte at a
+// time. Returns the end of what it wrote.
+char* title_case_ascii_text(const char* at, const char* const end, char* out) noexcept {
+    bool upper = true;
+    for (; end - at >= static_cast<std::ptrdiff_t>(ascii_words::width);
+         at += ascii_words::width, out += ascii_words::width) {
+        ascii_words::store(title_case_word(ascii_words::load(at), ascii_words::width, upper), out);
+    }
+    for (; at < end; ++at) {
+        const auto title = title_ascii[(upper ? 0x80U : 0U) | static_cast<unsigned char>(*at)];
+        *out++ = static_cast<char>(title & 0x7FU);
+        upper = title >= 0x80U;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::string_view title_case_short(std::string_view text, short_text_room& room) noexcept {
     if (may_be_left_by_title_case(text.front()) && title_case_leaves(text)) {
         return text;
+    }
+    // A text of ASCII and two-byte characters alone is one run, which the list would only hold.
+    const char* const text_end = text.data() + text.size();
+    if (bool two_byte = false;
+        ascii_and_two_byte_end(text.data(), text_end, two_byte) == text_end) {
+        const char* const written =
+            two_byte ? title_case_pairs<false>(text.data(), text_end, true, room.data())
+                     : title_case_ascii_text(text.data(), text_end, room.data());
+        return {room.data(), static_cast<std::size_t>(written - room.data())};
     }
     character_list chars;
     const char* at = text.data();
