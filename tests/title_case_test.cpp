@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -137,6 +138,21 @@ std::string words_after(std::string_view lead, std::size_t length) {
     return text;
 }
 
+// The UTF-8 form of `c`.
+std::string utf8_of(char32_t c) {
+    std::array<char, 4> bytes{};
+    return {bytes.data(), text_case::utf8::encode(c, bytes.data())};
+}
+
+// `character` after each of `befores`, appended to `text`.
+void append_after_each(std::string& text, std::string_view character,
+                       std::initializer_list<std::string_view> befores) {
+    for (const std::string_view before : befores) {
+        text += before;
+        text += character;
+    }
+}
+
 // Title case of `text`, on every kernel set, is what the reference makes of it.
 void expect_title_on_every_set(const std::string& text) {
     const std::string expected = reference::converted(text, reference::mode::title);
@@ -270,12 +286,8 @@ TEST(TitleCase, PlainCharactersAreCaselessAndTheirBytesTellTheSeparators) {
 TEST(TitleCase, TwoByteRunsTitleCaseEveryCharacterAtEveryOffset) {
     std::string characters;
     for (char32_t c = 0x80; c < 0x800; ++c) {
-        std::array<char, 4> bytes{};
-        const std::string one(bytes.data(), text_case::utf8::encode(c, bytes.data()));
-        for (const std::string_view before : {" ", "ab-", "ab\u00A0"}) {
-            characters += before;
-            characters += one;
-        }
+        const std::string one = utf8_of(c);
+        append_after_each(characters, one, {" ", "ab-", "ab\u00A0"});
         characters += "ab ";
         for (int copy = 0; copy < 3; ++copy) {
             characters += one;
@@ -300,12 +312,8 @@ TEST(TitleCase, MappedRunsTitleCaseEveryThreeByteCharacterAmongTwoByteOnes) {
         if (c >= 0xD800 && c <= 0xDFFF) {
             continue;
         }
-        std::array<char, 4> bytes{};
-        const std::string one(bytes.data(), text_case::utf8::encode(c, bytes.data()));
-        for (const std::string_view before : {"я ", "я-", "я\u00A0"}) {
-            characters += before;
-            characters += one;
-        }
+        const std::string one = utf8_of(c);
+        append_after_each(characters, one, {"я ", "я-", "я\u00A0"});
         characters += " ";
         characters += small_letters.substr(0, 2 * static_cast<std::size_t>(c % 26));
         characters += one;
