@@ -816,10 +816,26 @@ bool title_case_leaves(std::string_view text) noexcept {
     return true;
 }
 
-// The end of the stretch of ASCII and well-formed two-byte characters that a short text starts
-// with; `two_byte` is set where it holds any of the latter. A text that is all such, a name in
-// Latin, Cyrillic or Greek, is one run: its title case needs no list.
-const char* ascii_and_two_byte_end(const char* at, const char* const end, bool& two_byte) noexcept {
+// What a short text that is one run holds besides ASCII, which picks the loop for it.
+struct short_run_holds {
+    bool two_byte = false;
+    bool three_byte = false;
+};
+
+// Whether the three-byte character that `word` starts with may stand in such a run: of a mapped
+// row, or plain (CJK, kana, Hangul, dashes, quotation marks) and no separator, so that no
+// character after one starts a word.
+bool joins_short_run(std::uint32_t word) noexcept {
+    return mapped_rows.holds(word) ||
+           (plain_three_byte(word) &&
+            !plain_separator(word & 0xFFU, word >> 8U & 0xFFU, word >> 16U & 0xFFU));
+}
+
+// The end of the stretch that a short text starts with of ASCII, well-formed two-byte characters
+// and three-byte ones that join the run, those with a fourth byte after them in the text. A text
+// that is all such, a name in Latin, Cyrillic or Greek or one that mixes scripts, is one run: its
+// title case needs no list.
+const char* short_run_end(const char* at, const char* const end, short_run_holds& holds) noexcept {
     while (end - at >= 4) {
         const auto quad = ascii_words::load<std::uint32_t>(at);
         if ((quad & 0x80U) == 0) {
@@ -827,11 +843,14 @@ const char* ascii_and_two_byte_end(const char* at, const char* const end, bool& 
             const std::uint32_t high = quad & 0x8080'8080U;
             at += high == 0 ? 4 : static_cast<unsigned>(std::countr_zero(high)) / 8;
         } else if (utf8::two_byte_forms(quad) && (quad & 0x1EU) != 0 && (quad & 0x1E'0000U) != 0) {
-            two_byte = true;
+            holds.two_byte = true;
             at += 4;
         } else if (two_byte_character_word(quad)) {
-            two_byte = true;
+            holds.two_byte = true;
             at += 2;
+        } else if (joins_short_run(quad)) {
+            holds.three_byte = true;
+            at += 3;
         } else {
             return at;
         }
@@ -840,7 +859,7 @@ const char* ascii_and_two_byte_end(const char* at, const char* const end, bool& 
         if (static_cast<unsigned char>(*at) < 0x80U) {
             ++at;
         } else if (end - at >= 2 && two_byte_character_word(ascii_words::load<std::uint16_t>(at))) {
-            two_byte = true;
+            holds.two_byte = true;
             at += 2;
         } else {
             return at;
@@ -871,13 +890,13 @@ std::string_view title_case_short(std::string_view text, short_text_room& room) 
     if (may_be_left_by_title_case(text.front()) && title_case_leaves(text)) {
         return text;
     }
-    // A text of ASCII and two-byte characters alone is one run, which the list would only hold.
+    // A text that is one run, which the list would only hold, goes through its run's loop.
     const char* const text_end = text.data() + text.size();
-    if (bool two_byte = false;
-        ascii_and_two_byte_end(text.data(), text_end, two_byte) == text_end) {
+    if (short_run_holds holds; short_run_end(text.data(), text_end, holds) == text_end) {
         const char* const written =
-            two_byte ? title_case_pairs<false>(text.data(), text_end, true, room.data())
-                     : title_case_ascii_text(text.data(), text_end, room.data());
+            holds.three_byte ? title_case_pairs<true>(text.data(), text_end, true, room.data())
+            : holds.two_byte ? title_case_pairs<false>(text.data(), text_end, true, room.data())
+                             : title_case_ascii_text(text.data(), text_end, room.data());
         return {room.data(), static_cast<std::size_t>(written - room.data())};
     }
     character_list chars;

@@ -96,6 +96,21 @@ constexpr auto malformed_input_cases = std::to_array<conversion>({
 });
 INSTANTIATE_TEST_SUITE_P(MalformedInput, TitleCase, testing::ValuesIn(malformed_input_cases));
 
+// The UTF-8 form of `c`.
+std::string utf8_of(char32_t c) {
+    std::array<char, 4> bytes{};
+    return {bytes.data(), text_case::utf8::encode(c, bytes.data())};
+}
+
+// `character` after each of `befores`, appended to `text`.
+void append_after_each(std::string& text, std::string_view character,
+                       std::initializer_list<std::string_view> befores) {
+    for (const std::string_view before : befores) {
+        text += before;
+        text += character;
+    }
+}
+
 TEST(TitleCaseResult, LeavesItsInputAlone) {
     const std::string input = "ПРИВЕТ";
     (void)text_case::НачатьСПрописной(input);
@@ -126,6 +141,31 @@ TEST(TitleCaseResult, ShortTextsWithNothingToChangeComeBackAsTheyAre) {
     }
 }
 
+// A short text of ASCII, two-byte characters and the three-byte ones that separate no words is
+// title-cased as one run. Every three-byte character in such a text: at a word's start, inside a
+// word after ASCII, after itself and after a two-byte letter, and as the text's last character
+// but for the ASCII after it; the separators among them, and those in the text's last three
+// bytes, take the text through both passes instead.
+TEST(TitleCaseResult, ShortTextsOfOneRunTakeEveryThreeByteCharacter) {
+    for (char32_t c = 0x800; c < 0x10000; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const std::string one = utf8_of(c);
+        std::string text = "ж ";
+        for (const std::string_view before : {"ab", "", "\u01C5", "-"}) {
+            text += one;
+            text += before;
+        }
+        for (const std::string_view tail : {"x", ""}) {
+            const std::string whole = text + one + std::string(tail);
+            ASSERT_EQ(text_case::НачатьСПрописной(whole),
+                      reference::converted(whole, reference::mode::title))
+                << "U+" << std::hex << static_cast<std::uint32_t>(c);
+        }
+    }
+}
+
 // `lead`, then words of ASCII with letters of both cases and separators of every kind, `length`
 // bytes of them.
 std::string words_after(std::string_view lead, std::size_t length) {
@@ -136,21 +176,6 @@ std::string words_after(std::string_view lead, std::size_t length) {
     }
     text.resize(lead.size() + length);
     return text;
-}
-
-// The UTF-8 form of `c`.
-std::string utf8_of(char32_t c) {
-    std::array<char, 4> bytes{};
-    return {bytes.data(), text_case::utf8::encode(c, bytes.data())};
-}
-
-// `character` after each of `befores`, appended to `text`.
-void append_after_each(std::string& text, std::string_view character,
-                       std::initializer_list<std::string_view> befores) {
-    for (const std::string_view before : befores) {
-        text += before;
-        text += character;
-    }
 }
 
 // Title case of `text`, on every kernel set, is what the reference makes of it.
