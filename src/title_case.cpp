@@ -248,6 +248,11 @@ constexpr bool two_byte_character_word(std::uint32_t word) noexcept {
     return utf8::two_byte_form(word) && (word & 0x1EU) != 0;
 }
 
+// Whether the four bytes of `quad` are two two-byte characters, tested at once.
+constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
+    return utf8::two_byte_forms(quad) && (quad & 0x1EU) != 0 && (quad & 0x1E'0000U) != 0;
+}
+
 // The end of the run of two-byte characters that goes on at `at`, with the few ASCII bytes between
 // them: up to `limit`, reading up to `end`. Four ASCII bytes together end it, for a run of ASCII
 // takes them a word at a time; the vectors, whose blocks cost less than these tests, take any.
@@ -256,7 +261,7 @@ constexpr bool two_byte_character_word(std::uint32_t word) noexcept {
     const char* const quads_end = std::min(limit, end - 3);
     while (at < quads_end) {
         const auto quad = ascii_words::load<std::uint32_t>(at);
-        if (utf8::two_byte_forms(quad) && (quad & 0x1EU) != 0 && (quad & 0x1E'0000U) != 0) {
+        if (two_byte_characters_quad(quad)) {
             at += 4;
         } else if (two_byte_character_word(quad)) {
             at += 2;
@@ -842,7 +847,7 @@ const char* short_run_end(const char* at, const char* const end, short_run_holds
             // ASCII up to the next byte that is not, or all four.
             const std::uint32_t high = quad & 0x8080'8080U;
             at += high == 0 ? 4 : static_cast<unsigned>(std::countr_zero(high)) / 8;
-        } else if (utf8::two_byte_forms(quad) && (quad & 0x1EU) != 0 && (quad & 0x1E'0000U) != 0) {
+        } else if (two_byte_characters_quad(quad)) {
             holds.two_byte = true;
             at += 4;
         } else if (two_byte_character_word(quad)) {
@@ -869,7 +874,8 @@ const char* short_run_end(const char* at, const char* const end, short_run_holds
 }
 
 // Title case of a text of ASCII alone, `[at, end)`, into `out`: a word at a time, then a byte at a
-// time. Returns the end of what it wrote.
+// time. Returns the end of what it wrote. (A run of ASCII's own loop, `title_case_run`, tests each
+// byte of its tail for three-byte characters: 406 instructions against 345 on an English name.)
 char* title_case_ascii_text(const char* at, const char* const end, char* out) noexcept {
     bool upper = true;
     for (; end - at >= static_cast<std::ptrdiff_t>(ascii_words::width);
@@ -901,11 +907,10 @@ std::string_view title_case_short(std::string_view text, short_text_room& room) 
     }
     character_list chars;
     const char* at = text.data();
-    const char* const end = at + text.size();
     bool upper = true;
-    const std::size_t count = title_case_characters(at, end, end, upper, chars, nullptr);
+    const std::size_t count = title_case_characters(at, text_end, text_end, upper, chars, nullptr);
     const char* const written =
-        encode_characters(text.data(), end, chars.data(), count, room.data(), nullptr);
+        encode_characters(text.data(), text_end, chars.data(), count, room.data(), nullptr);
     return {room.data(), static_cast<std::size_t>(written - room.data())};
 }
 
