@@ -56,8 +56,10 @@ struct avx2 {
     static mask high_bits(vector v) { return static_cast<mask>(_mm256_movemask_epi8(v)); }
     // 0xFF in every byte from `first` to `last`, as unsigned values.
     static vector in_range_u8(vector v, int first, int last) {
-        const vector shifted = _mm256_sub_epi8(v, splat8(first));
-        return _mm256_cmpeq_epi8(_mm256_min_epu8(shifted, splat8(last - first)), shifted);
+        // Moved so that the range starts at the least signed byte, -128, it is all that lies below
+        // one bound: two instructions. (The range holds fewer than all 256 values.)
+        const vector moved = _mm256_sub_epi8(v, splat8(first - 0x80));
+        return _mm256_cmpgt_epi8(splat8(last - first - 0x7F), moved);
     }
     static vector in_range_i16(vector v, int first, int last) {
         return _mm256_and_si256(_mm256_cmpgt_epi16(v, splat16(first - 1)),
