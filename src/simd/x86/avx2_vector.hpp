@@ -50,9 +50,8 @@ struct avx2 {
         store(out, _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
         return true;
     }
-    static vector select(vector mask, vector a, vector b) {
-        return _mm256_or_si256(_mm256_and_si256(mask, a), _mm256_andnot_si256(mask, b));
-    }
+    // The masks are whole bytes, so their top bits alone choose.
+    static vector select(vector mask, vector a, vector b) { return _mm256_blendv_epi8(b, a, mask); }
     static mask high_bits(vector v) { return static_cast<mask>(_mm256_movemask_epi8(v)); }
     // 0xFF in every byte from `first` to `last`, as unsigned values.
     static vector in_range_u8(vector v, int first, int last) {
@@ -62,8 +61,9 @@ struct avx2 {
         return _mm256_cmpgt_epi8(splat8(last - first - 0x7F), moved);
     }
     static vector in_range_i16(vector v, int first, int last) {
-        return _mm256_and_si256(_mm256_cmpgt_epi16(v, splat16(first - 1)),
-                                _mm256_cmpgt_epi16(splat16(last + 1), v));
+        // As for bytes: moved to start at -32768, below one bound.
+        const vector moved = _mm256_sub_epi16(v, splat16(first + 0x8000));
+        return _mm256_cmpgt_epi16(splat16(last - first - 0x7FFF), moved);
     }
     static vector greater16(vector v, int value) { return _mm256_cmpgt_epi16(v, splat16(value)); }
     static vector equal8(vector a, vector b) { return _mm256_cmpeq_epi8(a, b); }

@@ -55,8 +55,9 @@ struct sse2 {
         return _mm_cmpgt_epi8(splat8(last - first - 0x7F), moved);
     }
     static vector in_range_i16(vector v, int first, int last) {
-        return _mm_and_si128(_mm_cmpgt_epi16(v, splat16(first - 1)),
-                             _mm_cmpgt_epi16(splat16(last + 1), v));
+        // As for bytes: moved to start at -32768, below one bound.
+        const vector moved = _mm_sub_epi16(v, splat16(first + 0x8000));
+        return _mm_cmpgt_epi16(splat16(last - first - 0x7FFF), moved);
     }
     static vector greater16(vector v, int value) { return _mm_cmpgt_epi16(v, splat16(value)); }
     static vector equal8(vector a, vector b) { return _mm_cmpeq_epi8(a, b); }
