@@ -61,10 +61,11 @@ struct neon {
                            vqmovun_s16(vreinterpretq_s16_u8(high)));
     }
     static vector in_range_i16(vector v, int first, int last) {
-        const int16x8_t lanes = vreinterpretq_s16_u8(v);
+        // Moved to start at 0, the range is all that lies at or below one unsigned bound.
+        const uint16x8_t moved =
+            vsubq_u16(vreinterpretq_u16_u8(v), vdupq_n_u16(static_cast<std::uint16_t>(first)));
         return vreinterpretq_u8_u16(
-            vandq_u16(vcgeq_s16(lanes, vdupq_n_s16(static_cast<std::int16_t>(first))),
-                      vcleq_s16(lanes, vdupq_n_s16(static_cast<std::int16_t>(last)))));
+            vcleq_u16(moved, vdupq_n_u16(static_cast<std::uint16_t>(last - first))));
     }
     static vector greater16(vector v, int value) {
         return vreinterpretq_u8_u16(
