@@ -122,6 +122,17 @@ constexpr bool caseless_three_byte_lead(unsigned lead) noexcept {
     return lead >= 0xE0 && lead <= 0xEF && (caseless_leads >> (lead - 0xE0) & 1U) != 0;
 }
 
+// Whether the leads of two three-byte sequences are both caseless, by the low four bits of the
+// first and, above them, of the second: one read where two shifts by a variable count would test
+// the bits of `caseless_leads`.
+inline constexpr std::array<bool, 0x100> caseless_lead_pairs = [] {
+    std::array<bool, 0x100> pairs{};
+    for (unsigned i = 0; i < pairs.size(); ++i) {
+        pairs[i] = (caseless_leads >> (i & 0x0FU) & caseless_leads >> (i >> 4U) & 1U) != 0;
+    }
+    return pairs;
+}();
+
 // The same for the lead of a three-byte sequence's word (the lead lowest), whose form is checked
 // apart: the lead's low four bits name it.
 constexpr bool caseless_sequence_lead(std::uint32_t word) noexcept {

@@ -799,8 +799,7 @@ bool title_case_leaves(std::string_view text) noexcept {
             // Two characters of the caseless leads at once, as most of a name of East Asia is.
             constexpr std::uint64_t two_sequences = 0xC0C0F0C0C0F0U;
             if ((word & two_sequences) == 0x8080E08080E0U &&
-                (caseless_leads >> (word & 0x0FU) & caseless_leads >> (word >> 24U & 0x0FU) & 1U) !=
-                    0) {
+                caseless_lead_pairs[(word & 0x0FU) | (word >> 20U & 0xF0U)]) {
                 at += 6;
                 continue;
             }

@@ -122,8 +122,11 @@ TEST(TitleCaseResult, LeavesItsInputAlone) {
 // one malformed byte, takes the whole text through the conversion. Every length of a short text,
 // through the whole-text function and a record's operation in place.
 TEST(TitleCaseResult, ShortTextsWithNothingToChangeComeBackAsTheyAre) {
-    const std::array<std::string_view, 12> last{"",  "1", "-",      "\u2014", "\u201D", "\u3000",
-                                                "a", "Q", "\u00E9", "\uFF41", "\xFF",   "\xE3\x81"};
+    // Capitals of other leads than CJK's (fullwidth, Cyrillic Extended-B) that a word's inside
+    // takes in small letters, after a character of CJK that may be read together with them.
+    const std::array<std::string_view, 14> last{"",       "1",      "-",    "\u2014",  "\u201D",
+                                                "\u3000", "a",      "Q",    "\u00E9",  "\uFF41",
+                                                "\uFF21", "\uA640", "\xFF", "\xE3\x81"};
     const std::array<std::string_view, 3> fillers{"東", "7", "の朝 "};
     for (const std::string_view filler : fillers) {
         for (const std::string_view tail : last) {
