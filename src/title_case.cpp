@@ -889,6 +889,21 @@ char* title_case_ascii_text(const char* at, const char* const end, char* out) no
     return out;
 }
 
+// Both passes over a short text of several runs, into `room`. Apart, so that the list (16 KiB)
+// is in this frame alone: the paths before it, which most short texts take, do not carry it, nor
+// its stack probes where the compiler adds them for so large a frame (on Windows, say).
+[[gnu::noinline]] std::string_view title_case_in_two_passes(std::string_view text,
+                                                            short_text_room& room) noexcept {
+    const char* const end = text.data() + text.size();
+    character_list chars;
+    const char* at = text.data();
+    bool upper = true;
+    const std::size_t count = title_case_characters(at, end, end, upper, chars, nullptr);
+    const char* const written =
+        encode_characters(text.data(), end, chars.data(), count, room.data(), nullptr);
+    return {room.data(), static_cast<std::size_t>(written - room.data())};
+}
+
 }  // namespace
 
 std::string_view title_case_short(std::string_view text, short_text_room& room) noexcept {
@@ -904,13 +919,7 @@ std::string_view title_case_short(std::string_view text, short_text_room& room) 
                              : title_case_ascii_text(text.data(), text_end, room.data());
         return {room.data(), static_cast<std::size_t>(written - room.data())};
     }
-    character_list chars;
-    const char* at = text.data();
-    bool upper = true;
-    const std::size_t count = title_case_characters(at, text_end, text_end, upper, chars, nullptr);
-    const char* const written =
-        encode_characters(text.data(), text_end, chars.data(), count, room.data(), nullptr);
-    return {room.data(), static_cast<std::size_t>(written - room.data())};
+    return title_case_in_two_passes(text, room);
 }
 
 void make_title(std::string& text) {
