@@ -100,15 +100,27 @@ template <class V, unchanged_stretch stretch, std::size_t group>
     }
 }
 
-// The same for the group `which`.
+// The same for the group `which`, picked by a chain of comparisons with no lambda between: GCC
+// weighs a lambda's inlining anew whenever the code around it grows, and a call for each block
+// cost lower case of Russian prose with AVX2 a tenth more instructions.
+template <class V, const auto& stretches, std::size_t... group>
+[[gnu::always_inline]] inline bool all_in_group_stretch(
+    unsigned which, typename V::vector bytes, typename V::vector previous, mask_of<V> ends,
+    std::index_sequence<group...> /*groups*/) noexcept {
+    bool all = false;
+    (void)((which == group &&
+            (all = all_in_stretch<V, stretches.groups[group], group>(bytes, previous, ends),
+             true)) ||
+           ...);
+    return all;
+}
+
 template <class V, const auto& stretches>
 [[gnu::always_inline]] inline bool all_in_group_stretch(unsigned which, typename V::vector bytes,
                                                         typename V::vector previous,
                                                         mask_of<V> ends) noexcept {
-    return with_group(which, false, [&](auto group) {
-        constexpr std::size_t each = decltype(group)::value;
-        return all_in_stretch<V, stretches.groups[each], each>(bytes, previous, ends);
-    });
+    return all_in_group_stretch<V, stretches>(which, bytes, previous, ends,
+                                              std::make_index_sequence<lead_groups>());
 }
 
 // Which of the leads of a block's `usable_bytes` (of `is_lead`) are of one group. Latin-1
@@ -686,12 +698,17 @@ template <class V, class Case>
     });
 }
 
+// A block of ASCII and two-byte characters, as far as the kernel maps it. Inlined, as the other
+// blocks' readers are: a call for each block, with its constants made anew and the vector
+// registers cleared on the way back, took AVX2's scan of unchanged ASCII at 2.5 times SSE2's time.
+template <class V, class Case>
+[[gnu::always_inline]] inline block_extent<V> two_byte_block(const char* at) noexcept {
+    const mapped_block<V> mapped = map_block<V, Case>(at);
+    return {mapped.usable, mapped.changes};
+}
+
 template <class V, class Case>
 stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept {
-    const auto two_byte_block = [](const char* block) {
-        const mapped_block<V> mapped = map_block<V, Case>(block);
-        return block_extent<V>{mapped.usable, mapped.changes};
-    };
     const auto no_run = [](const char* block) { return block; };
     const auto caseless = [limit, end](const char* block) {
         return caseless_three_byte_lead(static_cast<unsigned char>(*block))
@@ -699,7 +716,7 @@ stop skip_unchanged(const char* at, const char* limit, const char* end) noexcept
                    : block;
     };
     while (block_left<V>(at, limit, end)) {
-        if (skip_blocks<V>(at, limit, end, two_byte_block, no_run)) {
+        if (skip_blocks<V>(at, limit, end, two_byte_block<V, Case>, no_run)) {
             return {at, false};
         }
         if (!block_left<V>(at, limit, end)) {
