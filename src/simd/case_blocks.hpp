@@ -251,6 +251,15 @@ template <class V, class Case>
     return {V::bit_xor(bytes, V::bit_and(changing, V::splat8(0x20))), V::high_bits(changing)};
 }
 
+// The leads E2 of a block, `e2_leads`, that start punctuation of U+2000 to U+20BF (E2 80 to E2 82:
+// dashes, quotation marks, the ellipsis, currency signs), which no mapping changes and which the
+// bytes alone show.
+template <class V>
+[[gnu::always_inline]] inline mask_of<V> punctuation_leads(typename V::vector bytes,
+                                                           mask_of<V> e2_leads) noexcept {
+    return V::high_bits(V::in_range_u8(bytes, 0x80, 0x82)) >> 1U & e2_leads;
+}
+
 // A block through the offset ranges.
 template <class V, class Case>
 [[gnu::always_inline]] inline mapped_block<V> map_block_in_ranges(const char* at) noexcept {
@@ -276,8 +285,7 @@ template <class V, class Case>
         // show: a lead E2 and a second byte 80 to 82; or at a letterlike symbol (E2 84: №, ™),
         // all of which but a few that the mapping changes it leaves alone.
         const mask_of<V> e2_leads = V::high_bits(V::equal8(bytes, V::splat8(0xE2)));
-        const mask_of<V> punctuation =
-            V::high_bits(V::in_range_u8(bytes, 0x80, 0x82)) >> 1U & e2_leads;
+        const mask_of<V> punctuation = punctuation_leads<V>(bytes, e2_leads);
         mask_of<V> letterlike = V::high_bits(V::equal8(bytes, V::splat8(0x84))) >> 1U & e2_leads;
         if (letterlike != 0) {
             for (const unsigned char third : letterlike_changes<Case>) {

@@ -204,13 +204,10 @@ struct avx512_case : avx2 {
         const std::uint32_t two_byte_ends = two_byte_leads << 1U & usable_bytes;
         std::uint32_t three_byte_ends = three_byte_leads << 2U & usable_bytes;
         if (three_byte_ends != 0) {
-            // Punctuation of U+2000 to U+20BF (E2 80 to E2 82: dashes, quotation marks, the
-            // ellipsis), which no mapping changes, shows in the bytes alone, as AVX2 finds it:
-            // typographic prose in English needs no lanes.
-            const std::uint32_t punctuation =
-                avx2::high_bits(avx2::equal8(raw, avx2::splat8(0xE2))) &
-                avx2::high_bits(avx2::in_range_u8(raw, 0x80, 0x82)) >> 1U;
-            three_byte_ends &= ~(punctuation << 2U);
+            // Typographic punctuation shows in the bytes alone, as AVX2 finds it: prose in
+            // English with dashes and quotation marks needs no lanes.
+            const std::uint32_t e2_leads = avx2::high_bits(avx2::equal8(raw, avx2::splat8(0xE2)));
+            three_byte_ends &= ~(punctuation_leads<avx2>(raw, e2_leads) << 2U);
         }
         if ((two_byte_ends | three_byte_ends) == 0) {
             return {ascii_mapped.bytes, usable, ascii_mapped.changes};
