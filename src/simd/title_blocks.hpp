@@ -125,6 +125,33 @@ template <class V>
     return V::bit_or(ascii_separators<V>(bytes), V::bit_or(latin_1, armenian));
 }
 
+// The basic Cyrillic letters among a block's `starting_leads` (0xFF at each lead that starts a
+// word) in upper case, by their bytes: а to п (D0 B0 to BF) flip the second byte's 0x20, р to я
+// (D1 80 to 8F) and ѐ to џ (D1 90 to 9F) the lead's 0x01 and the second byte's 0x20 or 0x10, and
+// the capitals (D0 80 to AF) stay. Most words of Russian start so, and then the table of capitals
+// is not read at all. Returns the bytes with those flipped, and in `taken` 0xFF at the leads that
+// it took; the others are left to the table.
+template <class V>
+[[gnu::always_inline]] inline typename V::vector with_cyrillic_capitals(
+    typename V::vector bytes, typename V::vector starting_leads,
+    typename V::vector& taken) noexcept {
+    using vector = typename V::vector;
+    const vector after_lead = V::shift_out_byte(bytes);
+    const vector d0 = V::bit_and(starting_leads, V::equal8(bytes, V::splat8(0xD0)));
+    const vector d1 = V::bit_and(V::bit_and(starting_leads, V::equal8(bytes, V::splat8(0xD1))),
+                                 V::in_range_u8(after_lead, 0x80, 0x9F));
+    taken = V::bit_or(d0, d1);
+    const vector after_d0 = V::shift_in_byte(d0);
+    const vector after_d1 = V::shift_in_byte(d1);
+    const vector flip_20 = V::bit_or(V::bit_and(after_d0, V::in_range_u8(bytes, 0xB0, 0xBF)),
+                                     V::bit_and(after_d1, V::in_range_u8(bytes, 0x80, 0x8F)));
+    const vector flip_10 = V::bit_andnot(flip_20, after_d1);
+    const vector flips = V::bit_or(
+        V::bit_or(V::bit_and(flip_20, V::splat8(0x20)), V::bit_and(flip_10, V::splat8(0x10))),
+        V::bit_and(d1, V::splat8(0x01)));
+    return V::bit_xor(bytes, flips);
+}
+
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
 // `upper`, where the characters inside words keep their bytes, as the small letters of one
 // script do (with the Latin-1 signs among them). A character starts a word where the one before
@@ -149,15 +176,19 @@ std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, ch
         const vector previous = V::shift_in_byte(bytes);
         const vector separators = two_byte_separators<V>(bytes, previous);
         const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper));
-        const mask_of<V> starting_leads = V::high_bits(V::bit_and(starts, is_lead)) & usable_bytes;
+        const vector starting_lead_bytes = V::bit_and(starts, is_lead);
+        const mask_of<V> starting_leads = V::high_bits(starting_lead_bytes) & usable_bytes;
         const mask_of<V> inner_ends = (leads & usable_bytes & ~starting_leads) << 1U;
         if (inner_ends != 0 && !all_unchanged_in_group<V, lower_case>(
                                    leads_of_block<V>(block, bytes, is_lead, usable_bytes), bytes,
                                    previous, inner_ends)) {
             break;
         }
-        V::store(out + done, title_cased_at<V>(bytes, ascii_letters<V>(bytes), starts));
-        for (mask_of<V> left = starting_leads; left != 0; left &= left - 1) {
+        vector cyrillic = V::zero();
+        const vector capitals = with_cyrillic_capitals<V>(bytes, starting_lead_bytes, cyrillic);
+        V::store(out + done, title_cased_at<V>(capitals, ascii_letters<V>(bytes), starts));
+        for (mask_of<V> left = starting_leads & ~V::high_bits(cyrillic); left != 0;
+             left &= left - 1) {
             const unsigned at = count_trailing_zeros<V>(left);
             const encoded_character& capital = encoded_two_byte<upper_case>[utf8::two_byte_code(
                 ascii_words::load<std::uint16_t>(block + at))];
