@@ -125,31 +125,49 @@ template <class V>
     return V::bit_or(ascii_separators<V>(bytes), V::bit_or(latin_1, armenian));
 }
 
-// The basic Cyrillic letters among a block's `starting_leads` (0xFF at each lead that starts a
-// word) in upper case, by their bytes: а to п (D0 B0 to BF) flip the second byte's 0x20, р to я
-// (D1 80 to 8F) and ѐ to џ (D1 90 to 9F) the lead's 0x01 and the second byte's 0x20 or 0x10, and
-// the capitals (D0 80 to AF) stay. Most words of Russian start so, and then the table of capitals
-// is not read at all. Returns the bytes with those flipped, and in `taken` 0xFF at the leads that
-// it took; the others are left to the table.
+// The basic Cyrillic letters of a block in title case, by their bytes: each small letter's
+// capital differs from it in bits alone, а to п (D0 B0 to BF) from А to П (D0 90 to 9F) in the
+// second byte's 0x20, р to я (D1 80 to 8F) from Р to Я (D0 A0 to AF) in the lead's 0x01 and the
+// second byte's 0x20, ѐ to џ (D1 90 to 9F) from Ѐ to Џ (D0 80 to 8F) in the lead's 0x01 and the
+// second byte's 0x10. Most words of Russian start with those and go on with them, and then no
+// table is read and the kernel does not stop at a word in capitals.
 template <class V>
-[[gnu::always_inline]] inline typename V::vector with_cyrillic_capitals(
+struct cyrillic_title {
+    typename V::vector bytes;           // the block with those letters turned
+    typename V::vector taken_starts;    // 0xFF at the leads that start a word and were taken
+    typename V::vector taken_capitals;  // 0xFF at the leads of capitals inside words, turned
+};
+
+// `starting_leads` and `inner_leads` have 0xFF at the leads that start a word and at the others.
+template <class V>
+[[gnu::always_inline]] inline cyrillic_title<V> cyrillic_in_title_case(
     typename V::vector bytes, typename V::vector starting_leads,
-    typename V::vector& taken) noexcept {
+    typename V::vector inner_leads) noexcept {
     using vector = typename V::vector;
     const vector after_lead = V::shift_out_byte(bytes);
-    const vector d0 = V::bit_and(starting_leads, V::equal8(bytes, V::splat8(0xD0)));
-    const vector d1 = V::bit_and(V::bit_and(starting_leads, V::equal8(bytes, V::splat8(0xD1))),
-                                 V::in_range_u8(after_lead, 0x80, 0x9F));
-    taken = V::bit_or(d0, d1);
-    const vector after_d0 = V::shift_in_byte(d0);
-    const vector after_d1 = V::shift_in_byte(d1);
-    const vector flip_20 = V::bit_or(V::bit_and(after_d0, V::in_range_u8(bytes, 0xB0, 0xBF)),
-                                     V::bit_and(after_d1, V::in_range_u8(bytes, 0x80, 0x8F)));
-    const vector flip_10 = V::bit_andnot(flip_20, after_d1);
-    const vector flips = V::bit_or(
-        V::bit_or(V::bit_and(flip_20, V::splat8(0x20)), V::bit_and(flip_10, V::splat8(0x10))),
-        V::bit_and(d1, V::splat8(0x01)));
-    return V::bit_xor(bytes, flips);
+    const vector d0 = V::equal8(bytes, V::splat8(0xD0));
+    const vector d1_letter =
+        V::bit_and(V::equal8(bytes, V::splat8(0xD1)), V::in_range_u8(after_lead, 0x80, 0x9F));
+    const vector small =
+        V::bit_or(V::bit_and(d0, V::in_range_u8(after_lead, 0xB0, 0xBF)), d1_letter);
+    const vector capitals_inside =
+        V::bit_and(V::bit_and(inner_leads, d0), V::in_range_u8(after_lead, 0x80, 0xAF));
+    const vector turned = V::bit_or(V::bit_and(starting_leads, small), capitals_inside);
+    // The lead turns between D0 and D1 for р to я and ѐ to џ (all of D1) and their capitals Р to Я
+    // and Ѐ to Џ (the second bytes of D0 without 0x10); а to п and А to П keep it.
+    const vector lead_flips = V::bit_and(
+        turned,
+        V::bit_or(d1_letter, V::equal8(V::bit_and(after_lead, V::splat8(0x10)), V::zero())));
+    const vector after_turned = V::shift_in_byte(turned);
+    const vector ten =
+        V::bit_and(after_turned, V::select(V::shift_in_byte(d0), V::in_range_u8(bytes, 0x80, 0x8F),
+                                           V::in_range_u8(bytes, 0x90, 0x9F)));
+    const vector flips =
+        V::bit_or(V::bit_or(V::bit_and(V::bit_andnot(ten, after_turned), V::splat8(0x20)),
+                            V::bit_and(ten, V::splat8(0x10))),
+                  V::bit_and(lead_flips, V::splat8(0x01)));
+    return {V::bit_xor(bytes, flips), V::bit_and(starting_leads, V::bit_or(d0, d1_letter)),
+            capitals_inside};
 }
 
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
@@ -157,10 +175,11 @@ template <class V>
 // script do (with the Latin-1 signs among them). A character starts a word where the one before
 // it is a separator, which no mapping makes or unmakes; those take their upper case, an ASCII
 // letter by its case bit, a two-byte character from the table of encoded mappings, as few a block
-// as a text has words. A block ends where its whole characters do, and the next starts there. The
-// kernel stops at a block with a character inside a word that lower case changes (a capital, or
-// another script), at a capital of another length, or where less than a block is left, and the
-// portable code goes on. Returns how many bytes it wrote.
+// as a text has words, and the basic Cyrillic letters by their bytes, capitals inside words too.
+// A block ends where its whole characters do, and the next starts there. The kernel stops at a
+// block with another character inside a word that lower case changes (a capital of another
+// script, or letters of two scripts), at a capital of another length, or where less than a block
+// is left, and the portable code goes on. Returns how many bytes it wrote.
 template <class V>
 std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
@@ -178,16 +197,17 @@ std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, ch
         const vector starts = V::bit_or(V::shift_in_byte(separators), V::first_byte(upper));
         const vector starting_lead_bytes = V::bit_and(starts, is_lead);
         const mask_of<V> starting_leads = V::high_bits(starting_lead_bytes) & usable_bytes;
-        const mask_of<V> inner_ends = (leads & usable_bytes & ~starting_leads) << 1U;
+        const cyrillic_title<V> cyrillic =
+            cyrillic_in_title_case<V>(bytes, starting_lead_bytes, V::bit_andnot(starts, is_lead));
+        const mask_of<V> inner_ends =
+            (leads & usable_bytes & ~starting_leads & ~V::high_bits(cyrillic.taken_capitals)) << 1U;
         if (inner_ends != 0 && !all_unchanged_in_group<V, lower_case>(
                                    leads_of_block<V>(block, bytes, is_lead, usable_bytes), bytes,
                                    previous, inner_ends)) {
             break;
         }
-        vector cyrillic = V::zero();
-        const vector capitals = with_cyrillic_capitals<V>(bytes, starting_lead_bytes, cyrillic);
-        V::store(out + done, title_cased_at<V>(capitals, ascii_letters<V>(bytes), starts));
-        for (mask_of<V> left = starting_leads & ~V::high_bits(cyrillic); left != 0;
+        V::store(out + done, title_cased_at<V>(cyrillic.bytes, ascii_letters<V>(bytes), starts));
+        for (mask_of<V> left = starting_leads & ~V::high_bits(cyrillic.taken_starts); left != 0;
              left &= left - 1) {
             const unsigned at = count_trailing_zeros<V>(left);
             const encoded_character& capital = encoded_two_byte<upper_case>[utf8::two_byte_code(
