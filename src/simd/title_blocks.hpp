@@ -133,9 +133,9 @@ template <class V>
 // table is read and the kernel does not stop at a word in capitals.
 template <class V>
 struct cyrillic_title {
-    typename V::vector bytes;           // the block with those letters turned
-    typename V::vector taken_starts;    // 0xFF at the leads that start a word and were taken
-    typename V::vector taken_capitals;  // 0xFF at the leads of capitals inside words, turned
+    typename V::vector bytes;         // the block with those letters turned
+    typename V::vector taken_starts;  // 0xFF at the leads that start a word and were taken
+    typename V::vector taken_inside;  // 0xFF at the leads of those inside words, turned or not
 };
 
 // `starting_leads` and `inner_leads` have 0xFF at the leads that start a word and at the others.
@@ -166,8 +166,9 @@ template <class V>
         V::bit_or(V::bit_or(V::bit_and(V::bit_andnot(ten, after_turned), V::splat8(0x20)),
                             V::bit_and(ten, V::splat8(0x10))),
                   V::bit_and(lead_flips, V::splat8(0x01)));
-    return {V::bit_xor(bytes, flips), V::bit_and(starting_leads, V::bit_or(d0, d1_letter)),
-            capitals_inside};
+    const vector basic_letters = V::bit_or(d0, d1_letter);
+    return {V::bit_xor(bytes, flips), V::bit_and(starting_leads, basic_letters),
+            V::bit_and(inner_leads, basic_letters)};
 }
 
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
@@ -200,7 +201,7 @@ std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, ch
         const cyrillic_title<V> cyrillic =
             cyrillic_in_title_case<V>(bytes, starting_lead_bytes, V::bit_andnot(starts, is_lead));
         const mask_of<V> inner_ends =
-            (leads & usable_bytes & ~starting_leads & ~V::high_bits(cyrillic.taken_capitals)) << 1U;
+            (leads & usable_bytes & ~starting_leads & ~V::high_bits(cyrillic.taken_inside)) << 1U;
         if (inner_ends != 0 && !all_unchanged_in_group<V, lower_case>(
                                    leads_of_block<V>(block, bytes, is_lead, usable_bytes), bytes,
                                    previous, inner_ends)) {
