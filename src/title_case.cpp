@@ -55,10 +55,21 @@ inline constexpr char32_t mapped_run = 0xE000'0000U;
 inline constexpr char32_t run_kind = 0x6000'0000U;
 inline constexpr char32_t run_starts_word = 0x8000'0000U;
 // Beside where a mapped run starts, whether it holds three-byte characters: one without any goes
-// through the loop that looks for none.
+// through the loop that looks for none. And whether any of those is other than a symbol of E2
+// (the numero sign, say): letters of Greek with accents or Georgian, which the vectors never take.
 inline constexpr char32_t run_holds_three_byte = 0x4000'0000U;
+inline constexpr char32_t run_holds_three_byte_letters = 0x2000'0000U;
+inline constexpr char32_t run_place_flags =
+    run_starts_word | run_holds_three_byte | run_holds_three_byte_letters;
 static_assert(slice_size + slice_overrun <= (~copied_run & ~run_kind));
-static_assert(slice_size + slice_overrun <= (~run_starts_word & ~run_holds_three_byte));
+static_assert(slice_size + slice_overrun <= ~run_place_flags);
+
+// What three-byte characters a mapped run holds, in that order.
+enum class three_byte_content : unsigned char { none, symbols, letters };
+
+constexpr three_byte_content three_byte_content_of(unsigned char lead) noexcept {
+    return lead == 0xE2U ? three_byte_content::symbols : three_byte_content::letters;
+}
 
 // Title case of a word of ASCII: a byte starts a word when the byte before it is a separator
 // (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on the
@@ -283,13 +294,13 @@ constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
 
 // The end of the mapped run that goes on at `at`: its two-byte characters and ASCII, whole blocks
 // by the vectors where they are given, and the three-byte characters of the mapped rows among
-// them, the vectors asked again after each stretch of those. `three_byte` is set where it holds
-// any.
+// them, the vectors asked again after each stretch of those. `held` grows with what it holds, as
+// the first character of each stretch of three-byte ones tells it.
 [[gnu::always_inline]] inline const char* mapped_run_end(const char* at, const char* const limit,
                                                          const char* const end,
                                                          const simd::title_kernel* vectors,
                                                          std::ptrdiff_t block,
-                                                         bool& three_byte) noexcept {
+                                                         three_byte_content& held) noexcept {
     for (;;) {
         if (vectors != nullptr && end - at >= block) {
             at = vectors->two_byte_end(at, limit, end);
@@ -302,7 +313,9 @@ constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
         if (!mapped_three_byte()) {
             return at;
         }
-        three_byte = true;
+        // Told by each stretch's first character: a hint for the second pass alone, which
+        // converts any run correctly.
+        held = std::max(held, three_byte_content_of(static_cast<unsigned char>(*at)));
         do {
             at += 3;
         } while (mapped_three_byte());
@@ -391,6 +404,7 @@ char* title_case_pairs(const char* at, const char* const run_end, bool upper, ch
 // characters by the portable code before they are asked again. Only for runs without three-byte
 // characters: in those, with Greek accents or Georgian, the vectors seldom take a block, and the
 // numero sign in Russian cuts a block short where it stands. Returns the end of the run written.
+template <bool three_byte>
 [[gnu::noinline]] char* title_case_pairs_by_blocks(const char* at, const char* const run_end,
                                                    bool upper, char* out,
                                                    const simd::kernels& kernels) noexcept {
@@ -402,25 +416,29 @@ char* title_case_pairs(const char* at, const char* const run_end, bool upper, ch
                 kernels.title.two_byte(at, static_cast<std::size_t>(run_end - at), upper, out);
             at += done;
             out += done;
-            stop = run_end - at >= 2 * block ? at + block : run_end;
+            stop = run_end - at >= 2 * block && (!three_byte || done != 0) ? at + block : run_end;
         }
-        out = title_case_pairs_until<false>(at, stop, run_end, upper, out);
+        out = title_case_pairs_until<three_byte>(at, stop, run_end, upper, out);
     }
     return out;
 }
 
 // Title case of a mapped run of `length` bytes from `from`, by the loop for the characters it
-// holds, and by blocks where it holds no three-byte character, the vectors have a kernel for it
-// and a block is there.
-char* title_case_mapped_run(const char* from, std::size_t length, bool upper, bool three_byte,
-                            char* out, const simd::kernels* kernels) noexcept {
+// holds, and by blocks where the vectors have a kernel for it, a block is there and the run's
+// three-byte characters, if any, are symbols such as the numero sign, which stop the vectors
+// seldom: letters of three bytes, as in Greek with accents, stop them at nearly every word.
+char* title_case_mapped_run(const char* from, std::size_t length, bool upper,
+                            three_byte_content held, char* out,
+                            const simd::kernels* kernels) noexcept {
     const char* const run_end = from + length;
-    if (three_byte) {
-        return title_case_pairs<true>(from, run_end, upper, out);
+    const bool by_blocks = kernels != nullptr && kernels->title.two_byte != nullptr &&
+                           length >= kernels->block && held != three_byte_content::letters;
+    if (held != three_byte_content::none) {
+        return by_blocks ? title_case_pairs_by_blocks<true>(from, run_end, upper, out, *kernels)
+                         : title_case_pairs<true>(from, run_end, upper, out);
     }
-    return kernels != nullptr && kernels->title.two_byte != nullptr && length >= kernels->block
-               ? title_case_pairs_by_blocks(from, run_end, upper, out, *kernels)
-               : title_case_pairs<false>(from, run_end, upper, out);
+    return by_blocks ? title_case_pairs_by_blocks<false>(from, run_end, upper, out, *kernels)
+                     : title_case_pairs<false>(from, run_end, upper, out);
 }
 
 // Where the ASCII from `at` ends, looking no further than `limit` (reading whole words up to
@@ -515,10 +533,13 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     back_off plains;
     // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
     // its last character.
-    const auto list_run = [&](char32_t kind, const char* run_start, bool three_byte = false) {
+    const auto list_run = [&](char32_t kind, const char* run_start,
+                              three_byte_content held = three_byte_content::none) {
         chars[count++] = kind | static_cast<char32_t>(at - run_start);
         chars[count++] = static_cast<char32_t>(run_start - slice_start) |
-                         (upper ? run_starts_word : 0) | (three_byte ? run_holds_three_byte : 0);
+                         (upper ? run_starts_word : 0) |
+                         (held != three_byte_content::none ? run_holds_three_byte : 0) |
+                         (held == three_byte_content::letters ? run_holds_three_byte_letters : 0);
         upper = separates_before(at);
     };
     // A malformed byte of one, listed as U+FFFD, which both mappings leave alone and which
@@ -570,9 +591,9 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             // A mapped run, words of Cyrillic or Greek, say: listed whole, its blocks found by
             // the vectors where they serve.
             const char* const run_start = at;
-            bool three_byte = false;
-            at = mapped_run_end(at + 2, limit, end, vectors, block, three_byte);
-            list_run(mapped_run, run_start, three_byte);
+            three_byte_content held = three_byte_content::none;
+            at = mapped_run_end(at + 2, limit, end, vectors, block, held);
+            list_run(mapped_run, run_start, held);
         } else if (utf8::never_starts_a_character(lead)) {
             list_malformed();
         } else if (plain_three_byte_within(at, end)) {
@@ -592,9 +613,9 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
         } else if (end - at >= 4 && mapped_rows.holds(ascii_words::load<std::uint32_t>(at))) {
             // A mapped run that starts with a three-byte character: Greek with accents, say.
             const char* const run_start = at;
-            bool three_byte = true;
-            at = mapped_run_end(at + 3, limit, end, vectors, block, three_byte);
-            list_run(mapped_run, run_start, three_byte);
+            three_byte_content held = three_byte_content_of(lead);
+            at = mapped_run_end(at + 3, limit, end, vectors, block, held);
+            list_run(mapped_run, run_start, held);
         } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
             // Three-byte characters that may change in a row with a separator (the fullwidth
             // forms), or the text's last character.
@@ -705,16 +726,18 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
         } else {
             if (c >= copied_run) {
                 const char32_t place = chars[i + 1];
-                const char* const from =
-                    slice + (place & ~(run_starts_word | run_holds_three_byte));
+                const char* const from = slice + (place & ~run_place_flags);
                 const std::size_t length = c & ~(copied_run | run_kind);
                 const char32_t kind = c & (copied_run | run_kind);
                 const bool starts_word = (place & run_starts_word) != 0;
                 if (kind == copied_run) {
                     out = copy_run(from, from + length, slice_end, out);
                 } else if (kind == mapped_run) {
-                    out = title_case_mapped_run(from, length, starts_word,
-                                                (place & run_holds_three_byte) != 0, out, kernels);
+                    const three_byte_content held =
+                        (place & run_holds_three_byte_letters) != 0 ? three_byte_content::letters
+                        : (place & run_holds_three_byte) != 0       ? three_byte_content::symbols
+                                                                    : three_byte_content::none;
+                    out = title_case_mapped_run(from, length, starts_word, held, out, kernels);
                 } else {
                     out = title_case_run(from, length, slice_end, kind == plain_run, starts_word,
                                          out, kernels);
