@@ -401,9 +401,9 @@ char* title_case_pairs(const char* at, const char* const run_end, bool upper, ch
 }
 
 // The same, whole blocks by the vectors while they serve; where they stop, a block's worth of
-// characters by the portable code before they are asked again. Only for runs without three-byte
-// characters: in those, with Greek accents or Georgian, the vectors seldom take a block, and the
-// numero sign in Russian cuts a block short where it stands. Returns the end of the run written.
+// characters by the portable code before they are asked again, or in a run with three-byte
+// symbols (the numero sign), where they took nothing, all the rest. Returns the end of the run
+// written.
 template <bool three_byte>
 [[gnu::noinline]] char* title_case_pairs_by_blocks(const char* at, const char* const run_end,
                                                    bool upper, char* out,
