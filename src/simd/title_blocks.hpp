@@ -94,10 +94,28 @@ const char* ascii_blocks_end(const char* at, const char* limit, const char* end)
 
 // The end of whole blocks of ASCII and two-byte characters from the start of a character at `at`,
 // the run that title case lists whole: it looks no further than `limit`, reading whole blocks up to
-// `end`, and stops before a lead whose continuation lies in the next block.
+// `end`, and stops before a lead whose continuation lies in the next block. Blocks are first taken
+// a full block apart while every byte of each is ASCII or in its place in a two-byte character,
+// a lead cut at a block's end checked by the next: so the next block's address does not wait on
+// this one's test, as it would on a count of its whole characters. Where that stops, the whole
+// characters of the block are counted.
 template <class V>
 const char* two_byte_blocks_end(const char* at, const char* limit, const char* end) noexcept {
-    while (at < limit && end - at >= static_cast<std::ptrdiff_t>(V::width)) {
+    constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
+    mask_of<V> lead_before = 0;  // 1 where the byte before the block is a lead
+    while (at < limit && end - at >= width) {
+        const typename V::vector bytes = V::load(at);
+        const mask_of<V> leads = V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF));
+        const mask_of<V> continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+        const mask_of<V> expected = static_cast<mask_of<V>>(leads << 1U | lead_before);
+        if (((V::high_bits(bytes) & ~(leads | continuations)) | (continuations ^ expected)) != 0) {
+            break;
+        }
+        lead_before = leads >> (V::width - 1);
+        at += width;
+    }
+    at -= lead_before;
+    while (at < limit && end - at >= width) {
         const typename V::vector bytes = V::load(at);
         const unsigned usable = whole_two_byte_prefix<V>(
             V::high_bits(bytes), V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF)),
