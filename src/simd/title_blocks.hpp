@@ -107,7 +107,7 @@ const char* two_byte_blocks_end(const char* at, const char* limit, const char* e
         const typename V::vector bytes = V::load(at);
         const mask_of<V> leads = V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF));
         const mask_of<V> continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
-        const mask_of<V> expected = static_cast<mask_of<V>>(leads << 1U | lead_before);
+        const auto expected = static_cast<mask_of<V>>(leads << 1U | lead_before);
         if (((V::high_bits(bytes) & ~(leads | continuations)) | (continuations ^ expected)) != 0) {
             break;
         }
