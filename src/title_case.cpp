@@ -54,18 +54,14 @@ inline constexpr char32_t plain_run = 0xA000'0000U;
 inline constexpr char32_t mapped_run = 0xE000'0000U;
 inline constexpr char32_t run_kind = 0x6000'0000U;
 inline constexpr char32_t run_starts_word = 0x8000'0000U;
-// Beside where a mapped run starts, whether it holds three-byte characters: one without any goes
-// through the loop that looks for none. And whether any of those is other than a symbol of E2
-// (the numero sign, say): letters of Greek with accents or Georgian, which the vectors never take.
-inline constexpr char32_t run_holds_three_byte = 0x4000'0000U;
-inline constexpr char32_t run_holds_three_byte_letters = 0x2000'0000U;
-inline constexpr char32_t run_place_flags =
-    run_starts_word | run_holds_three_byte | run_holds_three_byte_letters;
+// Beside where a mapped run starts, what three-byte characters it holds, in the two bits below
+// `run_starts_word`: none (it goes through the loop that looks for none), only symbols of E2 (the
+// numero sign, say), or letters too (Greek with accents, Georgian), which the vectors never take.
+enum class three_byte_content : unsigned char { none, symbols, letters };
+inline constexpr unsigned three_byte_content_shift = 29;
+inline constexpr char32_t run_place_flags = run_starts_word | 3U << three_byte_content_shift;
 static_assert(slice_size + slice_overrun <= (~copied_run & ~run_kind));
 static_assert(slice_size + slice_overrun <= ~run_place_flags);
-
-// What three-byte characters a mapped run holds, in that order.
-enum class three_byte_content : unsigned char { none, symbols, letters };
 
 constexpr three_byte_content three_byte_content_of(unsigned char lead) noexcept {
     return lead == 0xE2U ? three_byte_content::symbols : three_byte_content::letters;
@@ -538,8 +534,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
         chars[count++] = kind | static_cast<char32_t>(at - run_start);
         chars[count++] = static_cast<char32_t>(run_start - slice_start) |
                          (upper ? run_starts_word : 0) |
-                         (held != three_byte_content::none ? run_holds_three_byte : 0) |
-                         (held == three_byte_content::letters ? run_holds_three_byte_letters : 0);
+                         static_cast<char32_t>(held) << three_byte_content_shift;
         upper = separates_before(at);
     };
     // A malformed byte of one, listed as U+FFFD, which both mappings leave alone and which
@@ -733,10 +728,8 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                 if (kind == copied_run) {
                     out = copy_run(from, from + length, slice_end, out);
                 } else if (kind == mapped_run) {
-                    const three_byte_content held =
-                        (place & run_holds_three_byte_letters) != 0 ? three_byte_content::letters
-                        : (place & run_holds_three_byte) != 0       ? three_byte_content::symbols
-                                                                    : three_byte_content::none;
+                    const auto held =
+                        static_cast<three_byte_content>(place >> three_byte_content_shift & 3U);
                     out = title_case_mapped_run(from, length, starts_word, held, out, kernels);
                 } else {
                     out = title_case_run(from, length, slice_end, kind == plain_run, starts_word,
