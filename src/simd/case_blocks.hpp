@@ -189,6 +189,15 @@ struct mapped_block {
     unsigned stretch_group = 0;
 };
 
+// The bytes of a block out of place: those neither ASCII, nor a lead, nor a continuation, and each
+// byte where a continuation is `expected` and none stands, or one stands and none is expected.
+template <class V>
+[[gnu::always_inline]] inline mask_of<V> misplaced_bytes(mask_of<V> non_ascii, mask_of<V> leads,
+                                                         mask_of<V> continuations,
+                                                         mask_of<V> expected) noexcept {
+    return (non_ascii & ~(leads | continuations)) | (continuations ^ expected);
+}
+
 // How many bytes from the start of a block are ASCII and whole characters of two and three bytes:
 // each lead of those marked followed by as many continuation bytes as it wants, all inside the
 // block.
@@ -200,9 +209,8 @@ template <class V>
     constexpr mask_of<V> all = first_bytes<V>(V::width);
     const mask_of<V> leads = two_byte_leads | three_byte_leads;
     const mask_of<V> expected = (leads << 1U | three_byte_leads << 2U) & all;
-    const mask_of<V> misplaced =
-        (non_ascii & ~(leads | continuations)) | (continuations ^ expected);
-    const unsigned usable = count_trailing_zeros<V>(misplaced);
+    const unsigned usable =
+        count_trailing_zeros<V>(misplaced_bytes<V>(non_ascii, leads, continuations, expected));
     // A lead whose continuations are not all in the block.
     if (usable >= 1 && (leads >> (usable - 1) & 1U) != 0) {
         return usable - 1;

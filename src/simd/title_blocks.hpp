@@ -108,7 +108,7 @@ const char* two_byte_blocks_end(const char* at, const char* limit, const char* e
         const mask_of<V> leads = V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF));
         const mask_of<V> continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
         const auto expected = static_cast<mask_of<V>>(leads << 1U | lead_before);
-        if (((V::high_bits(bytes) & ~(leads | continuations)) | (continuations ^ expected)) != 0) {
+        if (misplaced_bytes<V>(V::high_bits(bytes), leads, continuations, expected) != 0) {
             break;
         }
         lead_before = leads >> (V::width - 1);
