@@ -77,11 +77,20 @@ std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char*
     return done;
 }
 
-// The end of whole blocks of ASCII from `at`, two at a time where it can: it looks no further than
-// `limit`, reading whole blocks up to `end`.
+// The end of whole blocks of ASCII from `at`, four or two at a time where it can: it looks no
+// further than `limit`, reading whole blocks up to `end`. (Four blocks are as many loads as a
+// processor makes in two cycles, and their test costs little more than that of two.)
 template <class V>
 const char* ascii_blocks_end(const char* at, const char* limit, const char* end) noexcept {
     constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
+    const auto ascii = [](const char* from) {
+        return V::high_bits(
+                   V::bit_or(V::bit_or(V::load(from), V::load(from + width)),
+                             V::bit_or(V::load(from + 2 * width), V::load(from + 3 * width)))) == 0;
+    };
+    while (limit - at >= 4 * width && end - at >= 4 * width && ascii(at)) {
+        at += 4 * width;
+    }
     while (limit - at > width && end - at >= 2 * width &&
            V::high_bits(V::bit_or(V::load(at), V::load(at + width))) == 0) {
         at += 2 * width;
