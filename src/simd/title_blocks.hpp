@@ -83,16 +83,14 @@ std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char*
 template <class V>
 const char* ascii_blocks_end(const char* at, const char* limit, const char* end) noexcept {
     constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
-    const auto ascii = [](const char* from) {
-        return V::high_bits(
-                   V::bit_or(V::bit_or(V::load(from), V::load(from + width)),
-                             V::bit_or(V::load(from + 2 * width), V::load(from + 3 * width)))) == 0;
+    const auto two_blocks = [](const char* from) {
+        return V::bit_or(V::load(from), V::load(from + width));
     };
-    while (limit - at >= 4 * width && end - at >= 4 * width && ascii(at)) {
+    while (limit - at >= 4 * width && end - at >= 4 * width &&
+           V::high_bits(V::bit_or(two_blocks(at), two_blocks(at + 2 * width))) == 0) {
         at += 4 * width;
     }
-    while (limit - at > width && end - at >= 2 * width &&
-           V::high_bits(V::bit_or(V::load(at), V::load(at + width))) == 0) {
+    while (limit - at > width && end - at >= 2 * width && V::high_bits(two_blocks(at)) == 0) {
         at += 2 * width;
     }
     while (at < limit && end - at >= width && V::high_bits(V::load(at)) == 0) {
