@@ -55,11 +55,15 @@ inline constexpr char32_t mapped_run = 0xE000'0000U;
 inline constexpr char32_t run_kind = 0x6000'0000U;
 inline constexpr char32_t run_starts_word = 0x8000'0000U;
 // Beside where a mapped run starts, what three-byte characters it holds, in the two bits below
-// `run_starts_word`: none (it goes through the loop that looks for none), only symbols of E2 (the
-// numero sign, say), or letters too (Greek with accents, Georgian), which the vectors never take.
+// `run_starts_word`: none (it goes through the loop that looks for none), only those of the lead
+// E2 (symbols such as the numero sign, mostly; the letters of that lead, Glagolitic and Coptic
+// among them, count with them), or others too (Greek with accents, Georgian), which the vectors
+// never take.
 enum class three_byte_content : unsigned char { none, symbols, letters };
 inline constexpr unsigned three_byte_content_shift = 29;
-inline constexpr char32_t run_place_flags = run_starts_word | 3U << three_byte_content_shift;
+inline constexpr char32_t three_byte_content_bits = 3U;
+inline constexpr char32_t run_place_flags =
+    run_starts_word | (three_byte_content_bits << three_byte_content_shift);
 static_assert(slice_size + slice_overrun <= (~copied_run & ~run_kind));
 static_assert(slice_size + slice_overrun <= ~run_place_flags);
 
@@ -728,8 +732,8 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                 if (kind == copied_run) {
                     out = copy_run(from, from + length, slice_end, out);
                 } else if (kind == mapped_run) {
-                    const auto held =
-                        static_cast<three_byte_content>(place >> three_byte_content_shift & 3U);
+                    const auto held = static_cast<three_byte_content>(
+                        place >> three_byte_content_shift & three_byte_content_bits);
                     out = title_case_mapped_run(from, length, starts_word, held, out, kernels);
                 } else {
                     out = title_case_run(from, length, slice_end, kind == plain_run, starts_word,
