@@ -33,11 +33,13 @@ template <class Word = std::uint64_t>
     return load(end - width) >> (8 * (width - count));
 }
 
-inline void store(std::uint64_t word, char* at) noexcept {
+// The word's bytes at `at`, its lowest bits first: the inverse of load().
+template <class Word = std::uint64_t>
+inline void store(Word word, char* at) noexcept {
     if constexpr (std::endian::native == std::endian::little) {
-        std::memcpy(at, &word, width);
+        std::memcpy(at, &word, sizeof word);
     } else {
-        for (std::size_t i = 0; i < width; ++i, word >>= 8U) {
+        for (std::size_t i = 0; i < sizeof word; ++i, word = static_cast<Word>(word >> 8U)) {
             at[i] = static_cast<char>(word & 0xFFU);
         }
     }

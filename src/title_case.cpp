@@ -330,7 +330,7 @@ char* map_three_byte(std::uint32_t word, char* out) noexcept {
     const auto& table = encoded_three_byte<Case>;
     const std::uint8_t kind = table.kind_of(word);
     if (kind == three_byte_mappings::copied) {
-        std::memcpy(out, &word, sizeof word);
+        ascii_words::store(word, out);
         return out + 3;
     }
     const encoded_character& mapped = table.mapping(kind, word);
