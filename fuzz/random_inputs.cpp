@@ -19,6 +19,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "checks.hpp"
@@ -69,7 +70,8 @@ constexpr std::array<char32_t, 29> word_breaks{
     0xFF65, 0x200B, 0x180E, 0x2012, 0x2013, 0x2014, 0x2212, 0x2019, 0xFEFF,
 };
 
-constexpr std::string_view ascii_letters =
+// ASCII as prose and fields hold it, more spaces than anything, with control characters too.
+constexpr std::string_view ascii_choices =
     "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789     --\t\n\r\v\f'\".,;_\\\x01"
     "\x7F";
 
@@ -113,7 +115,7 @@ private:
         switch (pick(7)) {
         case 0: {  // a run of ASCII
             for (std::size_t n = 1 + below(48); n > 0; --n) {
-                text += ascii_letters[below(ascii_letters.size())];
+                text += ascii_choices[below(ascii_choices.size())];
             }
             break;
         }
