@@ -11,6 +11,7 @@
 #include "../ascii_words.hpp"
 #include "../case_rules.hpp"
 #include "../encoded_mappings.hpp"
+#include "../unicode.hpp"
 #include "../utf8.hpp"
 #include "case_blocks.hpp"
 #include "tables.hpp"
@@ -58,22 +59,25 @@ template <class V>
 }
 
 // Title case of whole blocks of a run of ASCII: a byte starts a word when the byte before it is a
-// separator (tab to carriage return, space, hyphen-minus). Each block's separators are carried
-// into the next as a vector, so that the loop moves no word state out of the registers.
+// separator (tab to carriage return, space, hyphen-minus). From the second block on, those bytes
+// are read again a byte back, as title_plain reads them, rather than moved across from the block
+// before: a load where SSE2 would take three instructions and AVX2 two.
 template <class V>
 std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
-    // Only its last byte is read: whether the run's first byte starts a word.
-    vector previous = upper ? V::splat8(0xFF) : V::zero();
-    std::size_t done = 0;
+    if (length < V::width) {
+        return 0;
+    }
+    const vector first = V::load(from);
+    V::store(out,
+             title_cased<V>(first, ascii_letters<V>(first), ascii_separators<V>(first), upper));
+    std::size_t done = V::width;
     for (; length - done >= V::width; done += V::width) {
         const vector bytes = V::load(from + done);
-        const vector separators = ascii_separators<V>(bytes);
-        V::store(out + done, title_cased_at<V>(bytes, ascii_letters<V>(bytes),
-                                               V::shift_in_from(previous, separators)));
-        previous = separators;
+        const vector starts = ascii_separators<V>(V::load(from + done - 1));
+        V::store(out + done, title_cased_at<V>(bytes, ascii_letters<V>(bytes), starts));
     }
-    upper = (V::high_bits(previous) >> (V::width - 1) & 1U) != 0;
+    upper = unicode::ascii_separator(static_cast<unsigned char>(from[done - 1]));
     return done;
 }
 
