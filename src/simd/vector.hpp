@@ -48,8 +48,6 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     // Every byte moves one place up (byte i becomes byte i + 1, byte 0 becomes 0), or down.
     { V::shift_in_byte(v) } -> std::same_as<typename V::vector>;
     { V::shift_out_byte(v) } -> std::same_as<typename V::vector>;
-    // The same, byte 0 taking the last byte of the block before (the first argument).
-    { V::shift_in_from(v, v) } -> std::same_as<typename V::vector>;
 
     // 16-bit lanes: the bytes of a block widened into two vectors, and back. Only narrowing
     // needs to undo widening exactly; the lanes' order in between is the set's own.

@@ -48,7 +48,6 @@ struct neon {
     static vector equal8(vector a, vector b) { return vceqq_u8(a, b); }
     static vector shift_in_byte(vector v) { return vextq_u8(zero(), v, 15); }
     static vector shift_out_byte(vector v) { return vextq_u8(v, zero(), 1); }
-    static vector shift_in_from(vector previous, vector v) { return vextq_u8(previous, v, 15); }
 
     static vector widen_low(vector v) { return vreinterpretq_u8_u16(vmovl_u8(vget_low_u8(v))); }
     static vector widen_high(vector v) { return vreinterpretq_u8_u16(vmovl_high_u8(v)); }

@@ -82,9 +82,6 @@ struct avx2 {
     static vector shift_out_byte(vector v) {
         return _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
     }
-    static vector shift_in_from(vector previous, vector v) {
-        return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(previous, v, 0x21), 15);
-    }
 };
 
 }  // namespace

@@ -72,9 +72,6 @@ struct sse2 {
     // Every byte moves one place up (byte i becomes byte i + 1), or one place down.
     static vector shift_in_byte(vector v) { return _mm_slli_si128(v, 1); }
     static vector shift_out_byte(vector v) { return _mm_srli_si128(v, 1); }
-    static vector shift_in_from(vector previous, vector v) {
-        return _mm_or_si128(_mm_slli_si128(v, 1), _mm_srli_si128(previous, 15));
-    }
 };
 
 static_assert(vector_set<sse2>);
