@@ -259,6 +259,29 @@ TEST(TitleCase, PlainRunsFindTheirSeparatorsAtEveryOffset) {
     }
 }
 
+// A plain run ends at a character cut short, its lead alone or with one continuation byte, which
+// comes out as U+FFFD: the cut stands at every offset of a pair of the widest blocks, behind
+// typographic punctuation and ASCII, and ASCII follows it for several blocks (which the search for
+// the run's end passes by their top bits alone where no character is cut before them) or CJK, on
+// every kernel set.
+TEST(TitleCase, PlainRunsEndAtACharacterCutShortAtEveryOffset) {
+    const std::array<std::string_view, 4> cuts{"\xE2\x80", "\xE2", "\xE3\x81", "\xE8"};
+    const std::array<std::string_view, 2> after{
+        "wORD after word of ascii, more than two blocks of it, and then some more of it. ",
+        "漢字かな漢字かな漢字かな漢字かな漢字かな漢字かな"};
+    for (const std::string_view cut : cuts) {
+        for (const std::string_view rest : after) {
+            for (std::size_t offset = 0; offset < 130; ++offset) {
+                std::string text = words_after("“", offset);
+                text += cut;
+                text += rest;
+                text += rest;
+                expect_title_on_every_set(text);
+            }
+        }
+    }
+}
+
 // A plain run's end is found a pair of blocks at a time, which may go past a slice's end by up to
 // a block less one byte (inside the slices' overrun), a character cut there: runs of CJK starting
 // at every offset of a pair of blocks (after two-byte characters and an ASCII digit, which are

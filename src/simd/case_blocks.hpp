@@ -586,6 +586,9 @@ public:
     // The bytes just read are taken: what they carry goes into the next.
     void take() noexcept { carried_ = next_; }
 
+    // Whether the next block must start with continuation bytes, of a character the last one cut.
+    [[nodiscard]] bool carries() const noexcept { return carried_ != 0; }
+
     // How far back from the end of the blocks taken the character they cut starts: 0b11 is
     // carried after a lead in the last byte, 0b01 after one in the byte before it.
     [[nodiscard]] std::ptrdiff_t cut() const noexcept {

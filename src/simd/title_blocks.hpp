@@ -287,7 +287,8 @@ template <class V>
 
 // The end of whole blocks from `at` that such a run can hold, two at a time while they can share
 // one test of their characters' bounds, then one: it looks no further than `limit`, reads a byte
-// past the blocks, up to `end`, and returns the start of the character it stopped in.
+// past the blocks, up to `end`, and returns the start of the character it stopped in. Two blocks
+// of ASCII with no character cut before them, most of typographic prose, pass by their top bits.
 template <class V>
 const char* plain_blocks_end(const char* at, const char* limit, const char* end) noexcept {
     using blocks_read = caseless_blocks<V>;
@@ -295,6 +296,11 @@ const char* plain_blocks_end(const char* at, const char* limit, const char* end)
     blocks_read blocks;
     if constexpr (2 * V::width <= 64) {
         while (limit - at > width && end - at > 2 * width) {
+            if (!blocks.carries() &&
+                V::high_bits(V::bit_or(V::load(at), V::load(at + width))) == 0) {
+                at += 2 * width;
+                continue;
+            }
             if (!blocks.hold_only_those(
                     blocks_read::joined(plain_marks<V>(at), plain_marks<V>(at + width)),
                     2 * V::width)) {
