@@ -45,9 +45,10 @@ using character_list = std::array<char32_t, slice_size + slice_overrun>;
 // dashes, quotation marks), as in typographic prose and the text of East Asia. So is a mapped run:
 // words of Cyrillic, Greek or Armenian, two-byte characters, with the ASCII between them (the
 // spaces, hyphens and commas that end their words) and the three-byte characters among them that
-// separate no words (Greek with accents, Georgian, Vietnamese, the numero sign): it is mapped from
-// its bytes when the list is encoded, by the tables of encoded mappings, and never decoded. No
-// character is as large as a mark.
+// separate no words (Greek with accents, Georgian, Vietnamese, the numero sign, and the dashes,
+// quotation marks and ellipses of typographic prose): it is mapped from its bytes when the list
+// is encoded, by the tables of encoded mappings, and never decoded. No character is as large as a
+// mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
 inline constexpr char32_t ascii_run = 0xC000'0000U;
 inline constexpr char32_t plain_run = 0xA000'0000U;
@@ -56,9 +57,9 @@ inline constexpr char32_t run_kind = 0x6000'0000U;
 inline constexpr char32_t run_starts_word = 0x8000'0000U;
 // Beside where a mapped run starts, what three-byte characters it holds, in the two bits below
 // `run_starts_word`: none (it goes through the loop that looks for none), only those of the lead
-// E2 (symbols such as the numero sign, mostly; the letters of that lead, Glagolitic and Coptic
-// among them, count with them), or others too (Greek with accents, Georgian), which the vectors
-// never take.
+// E2 (symbols such as dashes and the numero sign, mostly; the letters of that lead, Glagolitic and
+// Coptic among them, count with them), or others too (Greek with accents, Georgian), which the
+// vectors never take.
 enum class three_byte_content : unsigned char { none, symbols, letters };
 inline constexpr unsigned three_byte_content_shift = 29;
 inline constexpr char32_t three_byte_content_bits = 3U;
@@ -292,6 +293,16 @@ constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
     return at;
 }
 
+// Whether the three-byte character that `word` starts with may stand in a mapped run: of a mapped
+// row, or the typographic punctuation of a plain run that separates no words (dashes, quotation
+// marks, the ellipsis), so that a dash between two words of Cyrillic does not end their run. No
+// mapping changes it, and the word state after it is that of any such character.
+[[gnu::always_inline]] inline bool joins_mapped_run(std::uint32_t word) noexcept {
+    return mapped_rows.holds(word) ||
+           ((word & 0xFFU) == 0xE2U && plain_three_byte(word) &&
+            !plain_separator(0xE2U, word >> 8U & 0xFFU, word >> 16U & 0xFFU));
+}
+
 // The end of the mapped run that goes on at `at`: its two-byte characters and ASCII, whole blocks
 // by the vectors where they are given, and the three-byte characters of the mapped rows among
 // them, the vectors asked again after each stretch of those. `held` grows with what it holds, as
@@ -308,7 +319,7 @@ constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
         at = two_byte_run_end(at, limit, end);
         const auto mapped_three_byte = [&] {
             return at < limit && end - at >= 4 &&
-                   mapped_rows.holds(ascii_words::load<std::uint32_t>(at));
+                   joins_mapped_run(ascii_words::load<std::uint32_t>(at));
         };
         if (!mapped_three_byte()) {
             return at;
