@@ -206,10 +206,11 @@ template <class V>
 // it is a separator, which no mapping makes or unmakes; those take their upper case, an ASCII
 // letter by its case bit, a two-byte character from the table of encoded mappings, as few a block
 // as a text has words, and the basic Cyrillic letters by their bytes, capitals inside words too.
-// A block ends where its whole characters do, and the next starts there. The kernel stops at a
-// block with another character inside a word that lower case changes (a capital of another
-// script, or letters of two scripts), at a capital of another length, or where less than a block
-// is left, and the portable code goes on. Returns how many bytes it wrote.
+// Typographic punctuation of three bytes, which a mapped run holds only where it separates no
+// words, passes as it is. A block ends where its whole characters do, and the next starts there.
+// The kernel stops at a block with another character inside a word that lower case changes (a
+// capital of another script, or letters of two scripts), at a capital of another length, or where
+// less than a block is left, and the portable code goes on. Returns how many bytes it wrote.
 template <class V>
 std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
@@ -219,8 +220,16 @@ std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, ch
         const vector bytes = V::load(block);
         const vector is_lead = V::in_range_u8(bytes, 0xC2, 0xDF);
         const mask_of<V> leads = V::high_bits(is_lead);
-        unsigned usable = whole_two_byte_prefix<V>(V::high_bits(bytes), leads,
-                                                   V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF)));
+        const mask_of<V> non_ascii = V::high_bits(bytes);
+        const mask_of<V> continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
+        unsigned usable = whole_two_byte_prefix<V>(non_ascii, leads, continuations);
+        if (usable + 1 < V::width) {
+            // It may have stopped at typographic punctuation (dashes, quotation marks, the
+            // ellipsis), which no mapping changes.
+            const mask_of<V> punctuation =
+                punctuation_leads<V>(bytes, V::high_bits(V::equal8(bytes, V::splat8(0xE2))));
+            usable = whole_characters_prefix<V>(non_ascii, leads, punctuation, continuations);
+        }
         const mask_of<V> usable_bytes = first_bytes<V>(usable);
         const vector previous = V::shift_in_byte(bytes);
         const vector separators = two_byte_separators<V>(bytes, previous);
