@@ -65,6 +65,12 @@ inline void store(Word word, char* at) noexcept {
     return at_least_first & ~above_last & high_bits;
 }
 
+// For a word of ASCII bytes: 0x80 in every byte equal to `value`, 0 elsewhere, by the same rule of
+// carries; one constant fewer than a range of one byte, and two tests share the other.
+[[nodiscard]] constexpr std::uint64_t equal_bytes(std::uint64_t word, unsigned char value) noexcept {
+    return ~((word ^ value * each_byte) + 0x7FU * each_byte) & high_bits;
+}
+
 // Index of the first byte marked by bytes_in_range.
 [[nodiscard]] constexpr std::size_t first_marked(std::uint64_t marks) noexcept {
     return static_cast<std::size_t>(std::countr_zero(marks)) / 8;

@@ -79,9 +79,8 @@ constexpr three_byte_content three_byte_content_of(unsigned char lead) noexcept 
 [[gnu::always_inline]] inline std::uint64_t title_case_word(std::uint64_t word, std::size_t ascii,
                                                             bool& upper) noexcept {
     using namespace ascii_words;
-    const std::uint64_t separators = bytes_in_range(word, '\t', '\r') |
-                                     bytes_in_range(word, ' ', ' ') |
-                                     bytes_in_range(word, '-', '-');
+    const std::uint64_t separators =
+        bytes_in_range(word, '\t', '\r') | equal_bytes(word, ' ') | equal_bytes(word, '-');
     const std::uint64_t starts = separators << 8U | (upper ? std::uint64_t{0x80} : 0);
     // Letters of either case, told apart by their bit 0x20, here moved up to 0x80: a small one
     // flips where a word starts, a capital where none does.
