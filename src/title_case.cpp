@@ -303,8 +303,8 @@ constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
 }
 
 // The end of the mapped run that goes on at `at`: its two-byte characters and ASCII, whole blocks
-// by the vectors where they are given, and the three-byte characters of the mapped rows among
-// them, the vectors asked again after each stretch of those. `held` grows with what it holds, as
+// by the vectors where they are given, and the three-byte characters among them that join it, the
+// vectors asked again after each stretch of those. `held` grows with what it holds, as
 // the first character of each stretch of three-byte ones tells it.
 [[gnu::always_inline]] inline const char* mapped_run_end(const char* at, const char* const limit,
                                                          const char* const end,
