@@ -67,7 +67,8 @@ inline void store(Word word, char* at) noexcept {
 
 // For a word of ASCII bytes: 0x80 in every byte equal to `value`, 0 elsewhere, by the same rule of
 // carries; one constant fewer than a range of one byte, and two tests share the other.
-[[nodiscard]] constexpr std::uint64_t equal_bytes(std::uint64_t word, unsigned char value) noexcept {
+[[nodiscard]] constexpr std::uint64_t equal_bytes(std::uint64_t word,
+                                                  unsigned char value) noexcept {
     return ~((word ^ value * each_byte) + 0x7FU * each_byte) & high_bits;
 }
 
