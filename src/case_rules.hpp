@@ -189,6 +189,13 @@ constexpr bool plain_separator(unsigned lead, unsigned second, unsigned third) n
     return (thirds >> (third & 0x3FU) & 1U) != 0;
 }
 
+// Whether the bytes of `word` (the lead lowest) start a plain three-byte character that separates
+// no words, as a run of characters inside words may hold it.
+[[gnu::always_inline]] inline bool plain_non_separator(std::uint32_t word) noexcept {
+    return plain_three_byte(word) &&
+           !plain_separator(word & 0xFFU, word >> 8U & 0xFFU, word >> 16U & 0xFFU);
+}
+
 // Whether the character of a plain run that ends just before `at` separates words.
 [[gnu::always_inline]] inline bool plain_separates_before(const char* at) noexcept {
     const auto byte = [at](std::ptrdiff_t i) { return static_cast<unsigned char>(at[i]); };

@@ -297,9 +297,7 @@ constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
 // marks, the ellipsis), so that a dash between two words of Cyrillic does not end their run. No
 // mapping changes it, and the word state after it is that of any such character.
 [[gnu::always_inline]] inline bool joins_mapped_run(std::uint32_t word) noexcept {
-    return mapped_rows.holds(word) ||
-           ((word & 0xFFU) == 0xE2U && plain_three_byte(word) &&
-            !plain_separator(0xE2U, word >> 8U & 0xFFU, word >> 16U & 0xFFU));
+    return mapped_rows.holds(word) || ((word & 0xFFU) == 0xE2U && plain_non_separator(word));
 }
 
 // The end of the mapped run that goes on at `at`: its two-byte characters and ASCII, whole blocks
@@ -860,9 +858,7 @@ struct short_run_holds {
 // row, or plain (CJK, kana, Hangul, dashes, quotation marks) and no separator, so that no
 // character after one starts a word.
 bool joins_short_run(std::uint32_t word) noexcept {
-    return mapped_rows.holds(word) ||
-           (plain_three_byte(word) &&
-            !plain_separator(word & 0xFFU, word >> 8U & 0xFFU, word >> 16U & 0xFFU));
+    return mapped_rows.holds(word) || plain_non_separator(word);
 }
 
 // The end of the stretch that a short text starts with of ASCII, well-formed two-byte characters
