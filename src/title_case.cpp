@@ -40,7 +40,8 @@ using character_list = std::array<char32_t, slice_size + slice_overrun>;
 // symbols) is not decoded: it takes two entries of the list, this mark with the run's length in
 // bytes, then where it starts in the slice, and is copied whole when the list is encoded. A run of
 // ASCII, a whole word of it or more, is listed alike, with its own mark, and whether it starts a
-// word beside where it starts; it is title-cased as it is copied. So is a plain run: ASCII with
+// word beside where it starts; it is title-cased as it is copied, with the malformed bytes among
+// it, if any, as U+FFFD. So is a plain run: ASCII with
 // three-byte characters that no mapping changes and whose bytes show it (CJK, kana, Hangul,
 // dashes, quotation marks), as in typographic prose and the text of East Asia. So is a mapped run:
 // words of Cyrillic, Greek or Armenian, two-byte characters, with the ASCII between them (the
@@ -71,6 +72,14 @@ static_assert(slice_size + slice_overrun <= ~run_place_flags);
 constexpr three_byte_content three_byte_content_of(unsigned char lead) noexcept {
     return lead == 0xE2U ? three_byte_content::symbols : three_byte_content::letters;
 }
+
+constexpr char32_t place_flags_of(three_byte_content held) noexcept {
+    return static_cast<char32_t>(held) << three_byte_content_shift;
+}
+
+// Beside where a run of ASCII starts, in the same bits: malformed bytes stand among its ASCII, as
+// where text of a single-byte encoding is read as UTF-8. Each comes out as U+FFFD.
+inline constexpr char32_t holds_malformed_bytes = place_flags_of(three_byte_content::symbols);
 
 // Title case of a word of ASCII: a byte starts a word when the byte before it is a separator
 // (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on the
@@ -514,6 +523,37 @@ const char* plain_run_end(const char* at, const char* limit, const char* end,
     return at;
 }
 
+// Whether the byte at `at`, not ASCII, is malformed: it starts no character, or ASCII follows it
+// (which no character's lead or continuation can have), or its character is cut short, overlong
+// or a surrogate.
+bool malformed_byte_at(const char* at, const char* end) noexcept {
+    if (end - at < 2 || static_cast<unsigned char>(at[1]) < 0x80U ||
+        utf8::never_starts_a_character(static_cast<unsigned char>(*at))) {
+        return true;
+    }
+    return utf8::two_byte_character(at, end) == 0 && !utf8::decode(at, end).well_formed;
+}
+
+// Where a run of ASCII that has come to `at` ends if it goes on over the malformed bytes among its
+// ASCII, looking no further than `limit`: they are taken only where ASCII follows them, so that
+// the run ends with ASCII. Sets `malformed` where it takes any.
+const char* ascii_with_malformed_end(const char* at, const char* limit, const char* end,
+                                     bool& malformed) noexcept {
+    for (;;) {
+        const char* after = at;
+        while (after < limit && static_cast<unsigned char>(*after) >= 0x80U &&
+               malformed_byte_at(after, end)) {
+            ++after;
+        }
+        if (after == at || after >= limit || static_cast<unsigned char>(*after) >= 0x80U) {
+            return at;
+        }
+        malformed = true;
+        const char* const ascii = ascii_end(after, limit, end);
+        at = ascii != after ? ascii : after + 1;
+    }
+}
+
 // Title case of any one character, through the full case table; `upper` says whether it starts a
 // word, and then whether the next one does.
 char32_t title_case_character(char32_t c, bool& upper) noexcept {
@@ -541,22 +581,28 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     back_off plains;
     // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
     // its last character.
-    const auto list_run = [&](char32_t kind, const char* run_start,
-                              three_byte_content held = three_byte_content::none) {
+    const auto list_run = [&](char32_t kind, const char* run_start, char32_t place_flags = 0) {
         chars[count++] = kind | static_cast<char32_t>(at - run_start);
         chars[count++] = static_cast<char32_t>(run_start - slice_start) |
-                         (upper ? run_starts_word : 0) |
-                         static_cast<char32_t>(held) << three_byte_content_shift;
+                         (upper ? run_starts_word : 0) | place_flags;
         upper = separates_before(at);
     };
     // A malformed byte of one, listed as U+FFFD, which both mappings leave alone and which
-    // separates nothing. A byte that can start no character is listed so before the tests of
-    // three-byte characters and the full decoding look at it.
+    // separates nothing; or, where ASCII follows it, the start of a run of ASCII that holds it. A
+    // byte that can start no character is listed so before the tests of three-byte characters and
+    // the full decoding look at it.
     const auto list_malformed = [&] {
         static_assert(
             unicode::simple_upper(utf8::replacement_character) == utf8::replacement_character &&
             unicode::simple_lower(utf8::replacement_character) == utf8::replacement_character &&
             !unicode::is_word_separator(utf8::replacement_character));
+        const char* const run_start = at;
+        bool malformed = false;
+        at = ascii_with_malformed_end(at, limit, end, malformed);
+        if (at != run_start) {
+            list_run(ascii_run, run_start, holds_malformed_bytes);
+            return;
+        }
         chars[count++] = utf8::replacement_character;
         upper = false;
         ++at;
@@ -580,7 +626,9 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                         at = plain_run_end(at, limit, end, vectors, block, plains);
                         list_run(plain_run, run_start);
                     } else {
-                        list_run(ascii_run, run_start);
+                        bool malformed = false;
+                        at = ascii_with_malformed_end(at, limit, end, malformed);
+                        list_run(ascii_run, run_start, malformed ? holds_malformed_bytes : 0);
                     }
                     continue;
                 }
@@ -600,7 +648,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             const char* const run_start = at;
             three_byte_content held = three_byte_content::none;
             at = mapped_run_end(at + 2, limit, end, vectors, block, held);
-            list_run(mapped_run, run_start, held);
+            list_run(mapped_run, run_start, place_flags_of(held));
         } else if (utf8::never_starts_a_character(lead)) {
             list_malformed();
         } else if (plain_three_byte_within(at, end)) {
@@ -622,7 +670,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             const char* const run_start = at;
             three_byte_content held = three_byte_content_of(lead);
             at = mapped_run_end(at + 3, limit, end, vectors, block, held);
-            list_run(mapped_run, run_start, held);
+            list_run(mapped_run, run_start, place_flags_of(held));
         } else if (char32_t c = utf8::three_byte_character(at, end); c != 0) {
             // Three-byte characters that may change in a row with a separator (the fullwidth
             // forms), or the text's last character.
@@ -663,6 +711,38 @@ static_assert(utf8::encoded_length(utf8::replacement_character) == encoded_repla
     } while (++i < count && (each = chars[i]) >= 0x800U && each < 0x10000U);
     out = written;
     return i;
+}
+
+// Title case of a run of ASCII with malformed bytes among it, each of which comes out as U+FFFD
+// and starts no word; the ASCII between them a word at a time, stored whole as in title_case_run.
+// Returns the end of the run written.
+char* title_case_ascii_with_malformed(const char* from, std::size_t length, const char* end,
+                                      bool upper, char* out) noexcept {
+    const char* at = from;
+    const char* const run_end = from + length;
+    while (at < run_end) {
+        if (static_cast<unsigned char>(*at) >= 0x80U) {
+            std::memcpy(out, encoded_replacement.data(), encoded_replacement.size());
+            out += encoded_replacement.size();
+            upper = false;
+            ++at;
+            continue;
+        }
+        if (end - at >= static_cast<std::ptrdiff_t>(ascii_words::width)) {
+            const std::uint64_t word = ascii_words::load(at);
+            const std::size_t ascii =
+                std::min(ascii_words::ascii_prefix(word), static_cast<std::size_t>(run_end - at));
+            ascii_words::store(title_case_word(word, ascii, upper), out);
+            out += ascii;
+            at += ascii;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(*at);
+        *out++ = static_cast<char>(upper ? unicode::ascii_upper(byte) : unicode::ascii_lower(byte));
+        upper = unicode::ascii_separator(byte);
+        ++at;
+    }
+    return out;
 }
 
 // Second pass: encode the list; runs of ASCII a block or eight characters at a time. A short
@@ -743,6 +823,9 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                     const auto held = static_cast<three_byte_content>(
                         place >> three_byte_content_shift & three_byte_content_bits);
                     out = title_case_mapped_run(from, length, starts_word, held, out, kernels);
+                } else if ((place & holds_malformed_bytes) != 0) {
+                    out =
+                        title_case_ascii_with_malformed(from, length, slice_end, starts_word, out);
                 } else {
                     out = title_case_run(from, length, slice_end, kind == plain_run, starts_word,
                                          out, kernels);

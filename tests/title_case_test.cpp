@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <initializer_list>
+#include <numeric>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "case_rules.hpp"
 #include "kernel_sets.hpp"
@@ -226,6 +228,34 @@ TEST(TitleCase, RunsOfAsciiTakeTheWordStateInAndOut) {
                 std::string text = words_after(lead, length);
                 text += tail;
                 text += "xY";
+                expect_title_on_every_set(text);
+            }
+        }
+    }
+}
+
+// Malformed bytes among ASCII, as where text of a single-byte encoding is read as UTF-8, go on in
+// its run: each comes out as U+FFFD and starts no word, and the run ends where a well-formed
+// character other than ASCII stands. Every kind of malformed byte, after ASCII at every offset of
+// the vector blocks and around a slice's end, before a letter, a separator, a character of two
+// bytes or of three, and again at a run's start and at the text's end, on every kernel set.
+TEST(TitleCase, MalformedBytesAmongAsciiGoOnInItsRun) {
+    const std::array<std::string_view, 7> malformed{
+        "\xFF", "\x80", "\xE2\x82", "\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\xD0"};
+    const std::array<std::string_view, 6> after{"a", " b", "-c", "\u0436x", "\u6771x", ""};
+    std::vector<std::size_t> lengths(71);
+    std::iota(lengths.begin(), lengths.end(), 0);
+    for (std::size_t length = 4085; length <= 4100; ++length) {
+        lengths.push_back(length);
+    }
+    for (const std::string_view bad : malformed) {
+        for (const std::string_view next : after) {
+            for (const std::size_t length : lengths) {
+                std::string text = words_after("", length);
+                text += bad;
+                text += next;
+                text += words_after(bad, 70);
+                text += bad;
                 expect_title_on_every_set(text);
             }
         }
