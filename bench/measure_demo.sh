@@ -10,12 +10,19 @@ instructions() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$1" 2>&1 >/dev/null |
     sed -n 's/.*Collected : *\([0-9]*\).*/\1/p'
 }
-peak_kib() { "$build/bench/peak_memory" "$1" 2>&1 >/dev/null; }
+# The kernel maps the pages of a program's file that the page cache holds around each page it
+# touches, so a binary's peak follows which of its pages happen to be cached: the same build
+# peaked at 848 KiB or 784, the floor at 548 or 652. Fresh copies have every page cached, and
+# give the same figures run after run.
+copies=$(mktemp -d)
+trap 'rm -rf "$copies"' EXIT
+cp "$build/case_demo" "$build/bench/write_floor" "$copies/"
+peak_kib() { "$build/bench/peak_memory" "$copies/$1" 2>&1 >/dev/null; }
 
 demo_instructions=$(instructions "$build/case_demo")
 floor_instructions=$(instructions "$build/bench/write_floor")
-demo_memory=$(peak_kib "$build/case_demo")
-floor_memory=$(peak_kib "$build/bench/write_floor")
+demo_memory=$(peak_kib case_demo)
+floor_memory=$(peak_kib write_floor)
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
 printf '%-22s %14s %14s %8s\n' "" case_demo write_floor ratio
