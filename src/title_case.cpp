@@ -77,9 +77,12 @@ constexpr char32_t place_flags_of(three_byte_content held) noexcept {
     return static_cast<char32_t>(held) << three_byte_content_shift;
 }
 
-// Beside where a run of ASCII starts, in the same bits: malformed bytes stand among its ASCII, as
-// where text of a single-byte encoding is read as UTF-8. Each comes out as U+FFFD.
-inline constexpr char32_t holds_malformed_bytes = place_flags_of(three_byte_content::symbols);
+// Beside where a run of ASCII starts, in the same bits, which a run of ASCII has free: malformed
+// bytes stand among its ASCII, as where text of a single-byte encoding is read as UTF-8. Each
+// comes out as U+FFFD.
+inline constexpr char32_t holds_malformed_bytes = char32_t{1} << three_byte_content_shift;
+static_assert((holds_malformed_bytes & run_place_flags & ~run_starts_word) ==
+              holds_malformed_bytes);
 
 // Title case of a word of ASCII: a byte starts a word when the byte before it is a separator
 // (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on the
