@@ -1,6 +1,7 @@
 // Runs the benchmark suite once for each kernel set this machine has (through TEXT_CASE_KERNELS),
 // the portable code included, and prints per set, text and operation our throughput, ICU's and
-// the ratio; then the ratios of every set side by side.
+// the ratio; then the ratios of every set side by side, and title case's time over the slower of
+// upper and lower case for every set.
 //   node bench/compare.mjs <build dir> [--paired=ROUNDS] [--sets=a,b] [benchmark options...]
 // Each benchmark runs several times, its repetitions shuffled among the others so that a machine
 // whose speed drifts treats both sides of a ratio alike, and the median counts; pass
@@ -55,6 +56,10 @@ const print = (rows) => {
 };
 
 const judged = new Map();  // `${set} ${operation}/${text}` -> the ratio the goal is judged on
+// Title case against the slower of upper and lower case, from the same side: at most 1.5 times
+// as long.
+const titleGoal = 1.5;
+const titleOverSlower = new Map();  // `${set} ${text}` -> title case's time over the slower's
 let missed = 0;
 let texts = [];
 for (const set of sets) {
@@ -85,6 +90,27 @@ for (const set of sets) {
       }
       pairedRatio.set(`${operation}/${text}`, median(ratios));
     }
+  }
+
+  // Title case's time over the slower of upper and lower case: with --paired, the median of rounds
+  // that run the three back to back in one process; otherwise from the medians above.
+  for (const text of texts.filter((each) => !large(each))) {
+    const side = judgedSide(text);
+    const overSlower = (speed) =>
+      Math.min(speed('upper'), speed('lower')) / speed('title');
+    if (!operations.every((operation) => throughput.has(`${side}/${operation}/${text}`))) continue;
+    if (pairedRounds === 0) {
+      titleOverSlower.set(`${set} ${text}`, overSlower((operation) => throughput.get(`${side}/${operation}/${text}`)));
+      continue;
+    }
+    const rounds = [];
+    for (let round = 0; round < pairedRounds; ++round) {
+      const three = runBenchmarks(set, [`--benchmark_filter=^${side}/(title|upper|lower)/${text}$`,
+        '--benchmark_min_time=0.05']).benchmarks;
+      rounds.push(overSlower((operation) =>
+        three.find((b) => b.name.startsWith(`${side}/${operation}/`)).bytes_per_second));
+    }
+    titleOverSlower.set(`${set} ${text}`, median(rounds));
   }
 
   // Each operation beside ICU's, and beside a memcpy of the same text: the limit it could reach.
@@ -135,3 +161,18 @@ for (const text of texts) {
 }
 print(summary);
 console.log(missed === 0 ? '\nevery ratio goal met' : `\n${missed} ratio goal(s) missed`);
+
+// Title case's time over the slower of upper and lower case, every set side by side.
+console.log(`\n==== title case over the slower of upper and lower case (goal: at most ${titleGoal}x)`);
+const titleRows = [['text', ...measured]];
+let titleMissed = 0;
+for (const text of texts) {
+  if (!measured.some((set) => titleOverSlower.has(`${set} ${text}`))) continue;
+  titleRows.push([text, ...measured.map((set) => {
+    const ratio = titleOverSlower.get(`${set} ${text}`);
+    if (ratio !== undefined && ratio > titleGoal) ++titleMissed;
+    return ratio === undefined ? '-' : `${fixed(ratio, 2)}x`;
+  })]);
+}
+print(titleRows);
+console.log(titleMissed === 0 ? '\nevery title-case goal met' : `\n${titleMissed} title-case goal(s) missed`);

@@ -897,18 +897,16 @@ constexpr bool may_be_left_by_title_case(char first) noexcept {
     return byte < 0x80U ? (byte | 0x20U) - 'a' >= 26U : byte >= 0xE2U;
 }
 
-// Whether title case leaves a short text as it is, whatever its words: it holds only ASCII that is
+// Whether title case leaves [at, end) as it is, whatever its words: it holds only ASCII that is
 // no letter and well-formed plain three-byte characters (CJK, kana, Hangul, dashes, quotation
-// marks), as dates, numbers and names of East Asia do.
-bool title_case_leaves(std::string_view text) noexcept {
-    // Copied among zeros, so that eight bytes may be read wherever a character starts: a zero is
-    // ASCII, no letter and no continuation byte, so that nothing past the text counts.
-    std::array<char, short_text + ascii_words::width> padded{};
-    copy_short(text.data(), text.size(), padded.data());
-    const char* at = padded.data();
-    const char* const end = at + text.size();
+// marks), as dates, numbers and names of East Asia do. `word_at` gives the eight bytes from a
+// character on, zeros past the end: a zero is ASCII, no letter and no continuation byte, so that
+// nothing past the text counts.
+template <class WordAt>
+[[gnu::always_inline]] inline bool title_case_leaves(const char* at, const char* const end,
+                                                     WordAt word_at) noexcept {
     while (at < end) {
-        const std::uint64_t word = ascii_words::load(at);
+        const std::uint64_t word = word_at(at);
         if ((word & 0x80U) != 0) {
             // Two characters of the caseless leads at once, as most of a name of East Asia is.
             constexpr std::uint64_t two_sequences = 0xC0C0F0C0C0F0U;
@@ -932,6 +930,24 @@ bool title_case_leaves(std::string_view text) noexcept {
         at += ascii;
     }
     return true;
+}
+
+// The same for a short text. The words within its last eight bytes are that last word moved down,
+// where a copy among zeros would have each read wait for the copy's stores to reach the cache: a
+// read that spans two of them cannot take its bytes from either.
+bool title_case_leaves(std::string_view text) noexcept {
+    constexpr std::size_t width = ascii_words::width;
+    const char* const end = text.data() + text.size();
+    if (text.size() >= width) {
+        return title_case_leaves(text.data(), end, [end](const char* at) {
+            const auto left = static_cast<std::size_t>(end - at);
+            return left >= width ? ascii_words::load(at) : ascii_words::load_last(end, left);
+        });
+    }
+    std::array<char, 2 * width> padded{};
+    copy_short(text.data(), text.size(), padded.data());
+    return title_case_leaves(padded.data(), padded.data() + text.size(),
+                             [](const char* at) { return ascii_words::load(at); });
 }
 
 // What a short text that is one run holds besides ASCII, which picks the loop for it.
