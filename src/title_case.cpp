@@ -534,14 +534,13 @@ bool malformed_byte_at(const char* at, const char* end) noexcept {
         utf8::never_starts_a_character(static_cast<unsigned char>(*at))) {
         return true;
     }
-    return utf8::two_byte_character(at, end) == 0 && !utf8::decode(at, end).well_formed;
+    return !utf8::decode(at, end).well_formed;
 }
 
 // Where a run of ASCII that has come to `at` ends if it goes on over the malformed bytes among its
 // ASCII, looking no further than `limit`: they are taken only where ASCII follows them, so that
-// the run ends with ASCII. Sets `malformed` where it takes any.
-const char* ascii_with_malformed_end(const char* at, const char* limit, const char* end,
-                                     bool& malformed) noexcept {
+// the run ends with ASCII. Returns `at` itself where it takes none.
+const char* ascii_with_malformed_end(const char* at, const char* limit, const char* end) noexcept {
     for (;;) {
         const char* after = at;
         while (after < limit && static_cast<unsigned char>(*after) >= 0x80U &&
@@ -551,7 +550,6 @@ const char* ascii_with_malformed_end(const char* at, const char* limit, const ch
         if (after == at || after >= limit || static_cast<unsigned char>(*after) >= 0x80U) {
             return at;
         }
-        malformed = true;
         const char* const ascii = ascii_end(after, limit, end);
         at = ascii != after ? ascii : after + 1;
     }
@@ -600,8 +598,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             unicode::simple_lower(utf8::replacement_character) == utf8::replacement_character &&
             !unicode::is_word_separator(utf8::replacement_character));
         const char* const run_start = at;
-        bool malformed = false;
-        at = ascii_with_malformed_end(at, limit, end, malformed);
+        at = ascii_with_malformed_end(at, limit, end);
         if (at != run_start) {
             list_run(ascii_run, run_start, holds_malformed_bytes);
             return;
@@ -629,9 +626,10 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                         at = plain_run_end(at, limit, end, vectors, block, plains);
                         list_run(plain_run, run_start);
                     } else {
-                        bool malformed = false;
-                        at = ascii_with_malformed_end(at, limit, end, malformed);
-                        list_run(ascii_run, run_start, malformed ? holds_malformed_bytes : 0);
+                        const char* const ascii_stop = at;
+                        at = ascii_with_malformed_end(at, limit, end);
+                        list_run(ascii_run, run_start,
+                                 at != ascii_stop ? holds_malformed_bytes : 0);
                     }
                     continue;
                 }
