@@ -520,16 +520,14 @@ template <class Case>
     return {room.data(), static_cast<std::size_t>(written - room.data())};
 }
 
-// For a text of `caseless_step` bytes or more: past its steps that hold nothing to look at, the
-// last step read where the text ends, over the one before it; then past the continuation bytes of
-// the last character. (Two words a step halve the loop's own cost on a name.)
+// From a character of a text of `caseless_step` bytes or more: past its steps that hold nothing to
+// look at, the last step read where the text ends, over the one before it; then past the
+// continuation bytes of the last character. (Two words a step halve the loop's own cost on a name.)
 inline constexpr std::size_t caseless_step = 2 * ascii_words::width;
 static_assert(simd::smallest_block >= caseless_step, "short caseless texts are a block or more");
 
 template <class Case>
-const char* caseless_steps(std::string_view text) noexcept {
-    const char* const end = text.data() + text.size();
-    const char* at = text.data();
+const char* caseless_steps(const char* at, const char* const end) noexcept {
     for (;;) {
         const char* const step = std::min(at, end - caseless_step);
         if (!nothing_to_look_at<Case, caseless_step>(step)) {
@@ -544,25 +542,92 @@ const char* caseless_steps(std::string_view text) noexcept {
     return past_continuations(at, end);
 }
 
-// A short text that starts with CJK, kana or Hangul: the chosen set finds the first byte that
-// could belong to a change a block at a time, or the portable code two words at a time, and a text
-// with none is answered before the character by character scan sets up.
+// Whether the twelve bytes at `at` are four three-byte characters of the caseless leads: the
+// bytes' form tested at once, and the leads two to a table's read, where a test byte by byte reads
+// the table for each of them.
+inline bool four_caseless_characters(const char* at) noexcept {
+    constexpr std::uint64_t first_eight_form = 0xC0F0'C0C0'F0C0'C0F0U;
+    constexpr std::uint64_t first_eight = 0x80E0'8080'E080'80E0U;
+    constexpr std::uint32_t last_four_form = 0xC0C0'F0C0U;
+    constexpr std::uint32_t last_four = 0x8080'E080U;
+    const auto low = ascii_words::load(at);
+    const auto high = ascii_words::load<std::uint32_t>(at + 8);
+    if ((low & first_eight_form) != first_eight || (high & last_four_form) != last_four) {
+        return false;
+    }
+    // The low four bits of the leads at bytes 0 and 3, and of those at 6 and 9.
+    const auto first_two = static_cast<std::size_t>((low & 0x0FU) | (low >> 20U & 0xF0U));
+    const auto last_two = static_cast<std::size_t>((low >> 48U & 0x0FU) | (high >> 4U & 0xF0U));
+    return caseless_lead_pairs[first_two] && caseless_lead_pairs[last_two];
+}
+
+// Whether a caseless three-byte character starts at `at`, after which three bytes and before
+// which one may be read.
+inline bool caseless_character(const char* at) noexcept {
+    const std::uint32_t word = ascii_words::load<std::uint32_t>(at - 1) >> 8U;
+    return (word & 0xC0'C0F0U) == 0x80'80E0U && caseless_sequence_lead(word);
+}
+
+// Past the caseless three-byte characters that a short text of sixteen bytes or more starts with,
+// four at a time and then one at a time: up to its end if they are all it holds, or else to the
+// start of a character before the first that is not one.
+inline const char* caseless_characters(const char* const first, const char* const end) noexcept {
+    constexpr std::ptrdiff_t group = 12;
+    const char* at = first;
+    const char* const last_group = end - group;
+    while (at <= last_group && four_caseless_characters(at)) {
+        at += group;
+    }
+    if (at == first) {
+        return at;  // no byte before it to read
+    }
+    const char* const last_character = end - 3;
+    while (at <= last_character && caseless_character(at)) {
+        at += 3;
+    }
+    return at;
+}
+
+// A short text that starts with CJK, kana or Hangul, from `from`, the first byte that could
+// belong to a change: a text with none is answered before the character by character scan sets up.
+template <class Case>
+[[gnu::always_inline]] inline std::string_view map_short_looked_at(std::string_view text,
+                                                                   const char* from,
+                                                                   short_text_room& room) noexcept {
+    if (from == text.data() + text.size()) {
+        return text;
+    }
+    return map_short_from<Case>(text, from, room);
+}
+
+// Such a text where a set is chosen: it finds that byte a block at a time.
+template <class Case>
+[[gnu::noinline]] std::string_view map_short_caseless_by_blocks(std::string_view text,
+                                                                const simd::kernels& set,
+                                                                short_text_room& room) noexcept {
+    const simd::case_kernel& kernel = std::is_same_v<Case, upper_case> ? set.upper : set.lower;
+    return map_short_looked_at<Case>(
+        text, kernel.first_to_look_at(text.data(), text.data() + text.size()), room);
+}
+
+// Or else the portable code: four such characters at a time, which a name of East Asia is all
+// of, and from the first that is not, two words at a time, in a function of its own so that the
+// first scan's frame stays small.
+template <class Case>
+[[gnu::noinline]] std::string_view map_short_caseless_after(std::string_view text, const char* from,
+                                                            short_text_room& room) noexcept {
+    return map_short_looked_at<Case>(text, caseless_steps<Case>(from, text.data() + text.size()),
+                                     room);
+}
+
 template <class Case>
 [[gnu::noinline]] std::string_view map_short_caseless(std::string_view text,
                                                       short_text_room& room) noexcept {
     const char* const end = text.data() + text.size();
-    const char* from = text.data();
-    if (const simd::kernels* const set = simd::chosen(); set != nullptr) {
-        const simd::case_kernel& kernel =
-            std::is_same_v<Case, upper_case> ? set->upper : set->lower;
-        from = kernel.first_to_look_at(from, end);
-    } else {
-        from = caseless_steps<Case>(text);
+    if (const char* const from = caseless_characters(text.data(), end); from != end) {
+        return map_short_caseless_after<Case>(text, from, room);
     }
-    if (from == end) {
-        return text;
-    }
-    return map_short_from<Case>(text, from, room);
+    return text;
 }
 
 template <class Case>
@@ -570,6 +635,9 @@ std::string_view map_short(std::string_view text, short_text_room& room) noexcep
     // Before the test of the lead, one that text of most other scripts fails: a byte below E3.
     if (text.size() >= simd::smallest_block && static_cast<unsigned char>(text.front()) >= 0xE3U &&
         caseless_three_byte_lead(static_cast<unsigned char>(text.front()))) {
+        if (const simd::kernels* const set = simd::chosen(); set != nullptr) {
+            return map_short_caseless_by_blocks<Case>(text, *set, room);
+        }
         return map_short_caseless<Case>(text, room);
     }
     return map_short_from<Case>(text, text.data(), room);

@@ -231,20 +231,22 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAfterRunsOfSmallLetters) {
 
 // Before the first change, runs of caseless characters (CJK, kana) are passed eight or sixteen
 // bytes at a time where nothing in them could change, whatever their characters' bounds: malformed
-// bytes at every offset of such a run, and whatever follows it, short texts and long, on every
-// set. The runs are of every length that a short text's scan reads in blocks (one, two that
-// overlap, several) and shorter.
+// bytes at every offset of such a run, and whatever follows it (caseless or not, of the leads
+// around those of CJK and Hangul), short texts and long, on every set. The runs are of every
+// length that a short text's scan reads in blocks (one, two that overlap, several) or in groups of
+// four characters and then one at a time, and shorter.
 TEST(WholeTextCase, CaselessRunsBeforeTheFirstChangeKeepTheirBytes) {
     constexpr std::u8string_view caseless = u8"漢字とかなカタカナ東京の朝はまだ静かで";
     const std::string whole(reinterpret_cast<const char*>(caseless.data()), caseless.size());
     kernel_sets::on_each([&whole](std::string_view) {
         for (const std::size_t length :
-             {std::size_t{9}, std::size_t{15}, std::size_t{27}, std::size_t{33}, whole.size()}) {
+             {std::size_t{9}, std::size_t{15}, std::size_t{18}, std::size_t{24}, std::size_t{27},
+              std::size_t{33}, whole.size()}) {
             const std::string run = whole.substr(0, length);
             for (const std::string_view bad :
                  {"", "\x81", "\xE3\x81", "\xE3", "\xFF", "\xED\xA0\x80"}) {
                 for (const std::string_view after :
-                     {"", "a", "Z", "ж", "Ж", "Ⓐ", "\xE3\x81", "漢"}) {
+                     {"", "a", "Z", "ж", "Ж", "Ⓐ", "Ａ", "가", "한", "\uE000", "\xE3\x81", "漢"}) {
                     for (std::size_t at = 0; at <= run.size(); ++at) {
                         for (const std::size_t tail :
                              {std::size_t{0}, text_case::detail::short_text}) {
