@@ -746,6 +746,55 @@ char* title_case_ascii_with_malformed(const char* from, std::size_t length, cons
     return out;
 }
 
+// The same where a kernel set is chosen and the run holds a block: a chunk at a time, its bytes
+// title-cased one for one by the vectors into room of their own (a malformed byte kept as it is,
+// which, as U+FFFD, is no letter and separates no words), the last block of each chunk read again
+// where it ends, then written out with U+FFFD for each byte that is not ASCII. The stretches of
+// ASCII between malformed bytes are mostly shorter than a block, and a kernel asked for each one
+// would return at once.
+char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t length, bool upper,
+                                                char* out, const simd::kernels& kernels) noexcept {
+    constexpr std::size_t chunk = 512;
+    constexpr std::size_t width = ascii_words::width;
+    const std::size_t block = kernels.block;
+    std::array<char, chunk + width> titled;
+    std::size_t done = 0;
+    while (done < length) {
+        // A last piece shorter than a block is read as the run's last block, whose bytes before
+        // the piece are written already: the word state it starts with is that of its first
+        // byte alone, which is not written again.
+        const std::size_t size = std::max(std::min(chunk, length - done), block);
+        const char* const at = length - done < block ? from + length - block : from + done;
+        const std::size_t skipped = static_cast<std::size_t>(from + done - at);
+        const std::size_t whole = kernels.title.ascii(at, size, upper, titled.data());
+        if (whole != size) {
+            const std::size_t last = size - block;
+            upper = unicode::ascii_separator(static_cast<unsigned char>(at[last - 1]));
+            kernels.title.ascii(at + last, block, upper, titled.data() + last);
+        }
+        // Eight bytes at a time, each word stored whole and written over from where its ASCII
+        // ends: by U+FFFD, or by the next word. The last word reads zeros past the chunk.
+        std::memset(titled.data() + size, 0, width);
+        const char* read = titled.data() + skipped;
+        const char* const read_end = titled.data() + size;
+        while (read < read_end) {
+            const std::uint64_t word = ascii_words::load(read);
+            ascii_words::store(word, out);
+            const std::size_t ascii = std::min(ascii_words::ascii_prefix(word),
+                                               static_cast<std::size_t>(read_end - read));
+            out += ascii;
+            read += ascii;
+            if (ascii < width && read < read_end) {
+                std::memcpy(out, encoded_replacement.data(), encoded_replacement.size());
+                out += encoded_replacement.size();
+                ++read;
+            }
+        }
+        done += size - skipped;
+    }
+    return out;
+}
+
 // Second pass: encode the list; runs of ASCII a block or eight characters at a time. A short
 // list is encoded by the portable code alone, but for the runs it holds, which may be long.
 char* encode_characters(const char* slice, const char* slice_end, const char32_t* chars,
@@ -825,8 +874,11 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                         place >> three_byte_content_shift & three_byte_content_bits);
                     out = title_case_mapped_run(from, length, starts_word, held, out, kernels);
                 } else if ((place & holds_malformed_bytes) != 0) {
-                    out =
-                        title_case_ascii_with_malformed(from, length, slice_end, starts_word, out);
+                    out = kernels != nullptr && length >= kernels->block
+                              ? title_case_ascii_with_malformed_by_blocks(from, length, starts_word,
+                                                                          out, *kernels)
+                              : title_case_ascii_with_malformed(from, length, slice_end,
+                                                                starts_word, out);
                 } else {
                     out = title_case_run(from, length, slice_end, kind == plain_run, starts_word,
                                          out, kernels);

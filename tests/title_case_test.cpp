@@ -262,6 +262,25 @@ TEST(TitleCase, MalformedBytesAmongAsciiGoOnInItsRun) {
     }
 }
 
+// Text of a single-byte encoding read as UTF-8 (Latin-1 here) is one long run of ASCII with a
+// malformed byte every few bytes, converted a chunk of several blocks at a time: the malformed
+// bytes, at the start of words, inside them and between them, fall at every offset of the blocks
+// and of the chunks as the text is shifted, over a whole slice and into the next, on every set.
+TEST(TitleCase, TextOfASingleByteEncodingReadAsUtf8) {
+    const std::string_view latin1 =
+        "caf\xE9 na\xEF"
+        "ve-r\xE9sum\xE9\t\xC9"
+        "COLE \xFF\xFEword \xE0 la CR\xC8ME br\xFBl\xE9"
+        "e. ";
+    std::string words;
+    while (words.size() < 4300) {
+        words += latin1;
+    }
+    for (std::size_t shift = 0; shift < 70; ++shift) {
+        expect_title_on_every_set(words_after("", shift) + words);
+    }
+}
+
 // ASCII with punctuation and CJK goes as one run too, title-cased as it is copied: of its
 // three-byte characters, the spaces, hyphens and separators among the punctuation and the
 // ideographic space and katakana middle dot start the next word; dashes, quotation marks, the

@@ -40,7 +40,9 @@ struct case_kernel {
 // punctuation and CJK) and its blocks of ASCII and two-byte characters.
 struct title_kernel {
     // Title-cases whole blocks of the run of ASCII of `length` bytes at `from`, which the list
-    // holds as one entry, into `out`, carrying `upper`; returns how many bytes it wrote.
+    // holds as one entry, into `out`, carrying `upper`; returns how many bytes it wrote. Bytes of
+    // 80 or more, the malformed bytes that such a run may hold, are copied as they are, and are
+    // neither letters nor separators.
     std::size_t (*ascii)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
     // The end of whole blocks of ASCII from `at`; it looks no further than `limit` (reading whole
     // blocks up to `end`).
