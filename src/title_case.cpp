@@ -541,6 +541,7 @@ bool malformed_byte_at(const char* at, const char* end) noexcept {
 // ASCII, looking no further than `limit`: they are taken only where ASCII follows them, so that
 // the run ends with ASCII. Returns `at` itself where it takes none.
 const char* ascii_with_malformed_end(const char* at, const char* limit, const char* end) noexcept {
+    constexpr auto width = static_cast<std::ptrdiff_t>(ascii_words::width);
     for (;;) {
         const char* after = at;
         while (after < limit && static_cast<unsigned char>(*after) >= 0x80U &&
@@ -550,8 +551,17 @@ const char* ascii_with_malformed_end(const char* at, const char* limit, const ch
         if (after == at || after >= limit || static_cast<unsigned char>(*after) >= 0x80U) {
             return at;
         }
-        const char* const ascii = ascii_end(after, limit, end);
-        at = ascii != after ? ascii : after + 1;
+        // The ASCII after them a word at a time, as ascii_end takes it, but for its test of four
+        // words at once: the stretches between malformed bytes are mostly shorter than one.
+        const char* const ascii_start = after;
+        while (after < limit && end - after >= width) {
+            const std::size_t ascii = ascii_words::ascii_prefix(ascii_words::load(after));
+            after += ascii;
+            if (ascii != ascii_words::width) {
+                break;
+            }
+        }
+        at = after != ascii_start ? after : after + 1;
     }
 }
 
@@ -694,8 +704,15 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     return count;
 }
 
-inline constexpr std::array<char, 3> encoded_replacement{'\xEF', '\xBF', '\xBD'};
-static_assert(utf8::encoded_length(utf8::replacement_character) == encoded_replacement.size());
+// U+FFFD as UTF-8, stored as four bytes in one move, the fourth written over next.
+inline constexpr std::array<char, 4> encoded_replacement{'\xEF', '\xBF', '\xBD', '\0'};
+inline constexpr std::size_t replacement_length = 3;
+static_assert(utf8::encoded_length(utf8::replacement_character) == replacement_length);
+
+inline void put_replacement(char*& out) noexcept {
+    std::memcpy(out, encoded_replacement.data(), encoded_replacement.size());
+    out += replacement_length;
+}
 
 // A run of three-byte characters from `chars[i]`, CJK say; returns where it ends. No character in
 // the list is a surrogate: each was read well-formed and mapped, or is U+FFFD. Apart from the
@@ -723,8 +740,7 @@ char* title_case_ascii_with_malformed(const char* from, std::size_t length, cons
     const char* const run_end = from + length;
     while (at < run_end) {
         if (static_cast<unsigned char>(*at) >= 0x80U) {
-            std::memcpy(out, encoded_replacement.data(), encoded_replacement.size());
-            out += encoded_replacement.size();
+            put_replacement(out);
             upper = false;
             ++at;
             continue;
@@ -785,8 +801,7 @@ char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t le
             out += ascii;
             read += ascii;
             if (ascii < width && read < read_end) {
-                std::memcpy(out, encoded_replacement.data(), encoded_replacement.size());
-                out += encoded_replacement.size();
+                put_replacement(out);
                 ++read;
             }
         }
@@ -853,8 +868,7 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
         } else if (c == utf8::replacement_character) {
             // Malformed bytes, often several together, all in the one form.
             do {
-                std::memcpy(out, encoded_replacement.data(), encoded_replacement.size());
-                out += encoded_replacement.size();
+                put_replacement(out);
             } while (++i < count && chars[i] == utf8::replacement_character);
             continue;
         } else if (c < 0x10000U) {
