@@ -789,7 +789,8 @@ char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t le
             kernels.title.ascii(at + last, block, upper, titled.data() + last);
         }
         // Eight bytes at a time, each word stored whole and written over from where its ASCII
-        // ends: by U+FFFD, or by the next word. The last word reads zeros past the chunk.
+        // ends: by U+FFFD for each malformed byte there, or by the next word. The zeros past the
+        // chunk end its last word and its last malformed bytes.
         std::memset(titled.data() + size, 0, width);
         const char* read = titled.data() + skipped;
         const char* const read_end = titled.data() + size;
@@ -800,7 +801,7 @@ char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t le
                                                static_cast<std::size_t>(read_end - read));
             out += ascii;
             read += ascii;
-            if (ascii < width && read < read_end) {
+            while (static_cast<unsigned char>(*read) >= 0x80U) {
                 put_replacement(out);
                 ++read;
             }
