@@ -79,8 +79,8 @@ inline constexpr ascii_tables title_ascii_tables = [] {
 
 // Title case of a block of `width` bytes of ASCII, 64 or 32. A byte starts a word when the byte
 // before it is a separator. A block of 32 is read into the low half of the vector, the rest left
-// zero: bytes of no class, which nothing converts. So are the bytes of 80 or more, which the
-// permutes would read as the ASCII of their low seven bits.
+// zero: bytes of no class, which nothing converts. So are the bytes of 80 or more, read as DEL,
+// where the permutes would read them as the ASCII of their low seven bits.
 template <unsigned width>
 void title_ascii_block(const char* from, bool& upper, char* out) noexcept {
     static_assert(width == 64 || width == 32);
@@ -92,9 +92,10 @@ void title_ascii_block(const char* from, bool& upper, char* out) noexcept {
         return _mm512_permutex2var_epi8(_mm512_load_si512(table), bytes,
                                         _mm512_load_si512(table + 64));
     };
-    const __m512i classes = _mm512_maskz_permutex2var_epi8(
-        ~_mm512_movepi8_mask(bytes), _mm512_load_si512(title_ascii_tables.classes), bytes,
-        _mm512_load_si512(title_ascii_tables.classes + 64));
+    const __m512i classes =
+        _mm512_permutex2var_epi8(_mm512_load_si512(title_ascii_tables.classes),
+                                 _mm512_min_epu8(bytes, _mm512_set1_epi8(0x7F)),
+                                 _mm512_load_si512(title_ascii_tables.classes + 64));
     const __m512i shifted = _mm512_add_epi8(classes, classes);
     const std::uint64_t separators = _mm512_movepi8_mask(classes);
     const std::uint64_t small = _mm512_movepi8_mask(shifted);
