@@ -781,7 +781,7 @@ char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t le
         // byte alone, which is not written again.
         const std::size_t size = std::max(std::min(chunk, length - done), block);
         const char* const at = length - done < block ? from + length - block : from + done;
-        const std::size_t skipped = static_cast<std::size_t>(from + done - at);
+        const auto skipped = static_cast<std::size_t>(from + done - at);
         const std::size_t whole = kernels.title.ascii(at, size, upper, titled.data());
         if (whole != size) {
             const std::size_t last = size - block;
