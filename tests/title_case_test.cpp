@@ -234,6 +234,21 @@ TEST(TitleCase, RunsOfAsciiTakeTheWordStateInAndOut) {
     }
 }
 
+// Every ASCII byte, control characters among them, before a small letter and a capital and after
+// one, in one run of ASCII long enough for the widest blocks, at every offset of them: the kernels
+// that tell separators and letters by a table of the bytes and those that tell them by ranges
+// must agree with the reference on each byte.
+TEST(TitleCase, EveryAsciiByteIsToldApartInRunsOfAscii) {
+    std::string bytes;
+    for (char byte = 0; byte >= 0; ++byte) {
+        bytes += byte;
+        bytes += "aZ";
+    }
+    for (std::size_t shift = 0; shift < 64; ++shift) {
+        expect_title_on_every_set(words_after("", shift) + bytes);
+    }
+}
+
 // Malformed bytes among ASCII, as where text of a single-byte encoding is read as UTF-8, go on in
 // its run: each comes out as U+FFFD and starts no word, and the run ends where a well-formed
 // character other than ASCII stands. Every kind of malformed byte, after ASCII at every offset of

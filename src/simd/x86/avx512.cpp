@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "../../unicode.hpp"
 #include "../kernel_set.hpp"
 #include "../kernels.hpp"
 #include "avx2_vector.hpp"
@@ -56,77 +57,100 @@ lanes look_up_group(const char16_t* entries, lanes characters) {
 }
 
 // For each ASCII byte, what title case needs to know of it: bit 7 set for a separator (tab to
-// carriage return, space, hyphen-minus), bit 6 for a small letter, bit 5 for a capital; and the
-// byte with the case of a letter swapped. Read by byte permutes, which need no constants in
-// registers beside these tables.
-struct ascii_tables {
-    alignas(64) unsigned char classes[128];  // NOLINT(*-avoid-c-arrays)
-    alignas(64) unsigned char swapped[128];  // NOLINT(*-avoid-c-arrays)
+// carriage return, space, hyphen-minus), bit 6 for a capital, bit 5 for a small letter. Read by
+// byte permutes, which need no constants in registers beside the table.
+struct ascii_classes {
+    alignas(64) unsigned char low[64];   // NOLINT(*-avoid-c-arrays)
+    alignas(64) unsigned char high[64];  // NOLINT(*-avoid-c-arrays)
 };
 
-inline constexpr ascii_tables title_ascii_tables = [] {
-    ascii_tables tables{};
+inline constexpr ascii_classes title_ascii_classes = [] {
+    ascii_classes tables{};
     for (unsigned byte = 0; byte < 128; ++byte) {
         const bool separator = (byte >= '\t' && byte <= '\r') || byte == ' ' || byte == '-';
-        const bool small = byte >= 'a' && byte <= 'z';
         const bool capital = byte >= 'A' && byte <= 'Z';
-        tables.classes[byte] = static_cast<unsigned char>(
-            (separator ? 0x80U : 0U) | (small ? 0x40U : 0U) | (capital ? 0x20U : 0U));
-        tables.swapped[byte] = static_cast<unsigned char>(small || capital ? byte ^ 0x20U : byte);
+        const bool small = byte >= 'a' && byte <= 'z';
+        (byte < 64 ? tables.low[byte] : tables.high[byte - 64]) = static_cast<unsigned char>(
+            (separator ? 0x80U : 0U) | (capital ? 0x40U : 0U) | (small ? 0x20U : 0U));
     }
     return tables;
 }();
 
-// Title case of a block of `width` bytes of ASCII, 64 or 32. A byte starts a word when the byte
-// before it is a separator. A block of 32 is read into the low half of the vector, the rest left
-// zero: bytes of no class, which nothing converts. So are the bytes of 80 or more, read as DEL,
-// where the permutes would read them as the ASCII of their low seven bits.
-template <unsigned width>
-void title_ascii_block(const char* from, bool& upper, char* out) noexcept {
-    static_assert(width == 64 || width == 32);
-    const __m512i bytes =
-        width == 64
-            ? _mm512_loadu_si512(from)
-            : _mm512_zextsi256_si512(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-    const auto look_up = [bytes](const unsigned char* table) {
-        return _mm512_permutex2var_epi8(_mm512_load_si512(table), bytes,
-                                        _mm512_load_si512(table + 64));
-    };
-    const __m512i classes =
-        _mm512_permutex2var_epi8(_mm512_load_si512(title_ascii_tables.classes),
-                                 _mm512_min_epu8(bytes, _mm512_set1_epi8(0x7F)),
-                                 _mm512_load_si512(title_ascii_tables.classes + 64));
-    const __m512i shifted = _mm512_add_epi8(classes, classes);
-    const std::uint64_t separators = _mm512_movepi8_mask(classes);
-    const std::uint64_t small = _mm512_movepi8_mask(shifted);
-    const std::uint64_t capital = _mm512_movepi8_mask(_mm512_add_epi8(shifted, shifted));
-    const std::uint64_t starts = separators << 1U | (upper ? 1U : 0U);
-    const std::uint64_t flips = (starts & small) | (~starts & capital);
-    const __m512i converted =
-        _mm512_mask_mov_epi8(bytes, flips, look_up(title_ascii_tables.swapped));
-    if constexpr (width == 64) {
-        _mm512_storeu_si512(out, converted);
-    } else {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm512_castsi512_si256(converted));
-    }
-    upper = (separators >> (width - 1) & 1U) != 0;
+// The classes of a vector of bytes. Bytes of 80 or more are read as DEL, of no class, where the
+// permute would read them as the ASCII of their low seven bits.
+__m512i classes_of(__m512i bytes) noexcept {
+    return _mm512_permutex2var_epi8(_mm512_load_si512(title_ascii_classes.low),
+                                    _mm512_min_epu8(bytes, _mm512_set1_epi8(0x7F)),
+                                    _mm512_load_si512(title_ascii_classes.high));
+}
+
+// Title case of 64 bytes of ASCII, given the byte before each: a byte starts a word when the byte
+// before it is a separator. The case of a letter is its bit 0x20, and so is each class once moved
+// down: the flips are chosen bit by bit, with no mask leaving the vector registers and nothing
+// carried from one block to the next.
+__m512i title_cased_block(__m512i bytes, __m512i before) noexcept {
+    constexpr int select = 0xCA;          // a ? b : c
+    constexpr int xor_where_both = 0x78;  // a ^ (b & c)
+    const __m512i classes = classes_of(bytes);
+    const __m512i starts = _mm512_srli_epi16(classes_of(before), 2);
+    const __m512i capitals = _mm512_srli_epi16(classes, 1);
+    // A small letter flips where a word starts, a capital where none does.
+    const __m512i flips = _mm512_ternarylogic_epi32(starts, classes, capitals, select);
+    return _mm512_ternarylogic_epi32(bytes, flips, _mm512_set1_epi8(0x20), xor_where_both);
+}
+
+// Each byte's predecessor in the block, the first byte's a space where `upper` says that it starts
+// a word, so that the bytes before the run are never read.
+__m512i bytes_before_first(__m512i bytes, bool upper) noexcept {
+    const __m512i one_back = _mm512_set_epi8(
+        62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45, 44, 43, 42, 41, 40,
+        39, 38, 37, 36, 35, 34, 33, 32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17,
+        16, 15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 64);
+    return _mm512_permutex2var_epi8(bytes, one_back, _mm512_set1_epi8(upper ? ' ' : 0));
 }
 
 // The same work as title_ascii of the other instruction sets, 64 bytes at a time where it can
-// be: see there.
+// be, and a last block of 32: masked loads and stores take the first block and that one.
 std::size_t title_ascii_avx512(const char* from, std::size_t length, bool& upper,
                                char* out) noexcept {
-    bool upper_next = upper;  // a local, which the stores below cannot be taken to change
-    std::size_t done = 0;
+    if (length < 32) {
+        return 0;
+    }
+    constexpr __mmask64 half = 0xFFFF'FFFFU;
+    const __mmask64 first_block = length >= 64 ? ~__mmask64{0} : half;
+    const __m512i first = _mm512_maskz_loadu_epi8(first_block, from);
+    _mm512_mask_storeu_epi8(out, first_block,
+                            title_cased_block(first, bytes_before_first(first, upper)));
+    std::size_t done = length >= 64 ? 64 : 32;
     for (; length - done >= 64; done += 64) {
-        title_ascii_block<64>(from + done, upper_next, out + done);
+        _mm512_storeu_si512(out + done, title_cased_block(_mm512_loadu_si512(from + done),
+                                                          _mm512_loadu_si512(from + done - 1)));
     }
     if (length - done >= 32) {
-        title_ascii_block<32>(from + done, upper_next, out + done);
+        _mm512_mask_storeu_epi8(out + done, half,
+                                title_cased_block(_mm512_maskz_loadu_epi8(half, from + done),
+                                                  _mm512_maskz_loadu_epi8(half, from + done - 1)));
         done += 32;
     }
-    upper = upper_next;
+    upper = unicode::ascii_separator(static_cast<unsigned char>(from[done - 1]));
     return done;
+}
+
+// The same work as ascii_blocks_end of the other instruction sets: four vectors of 64 bytes to a
+// test while they lie before `limit`, and AVX2's blocks of 32 to finish.
+const char* ascii_blocks_end_avx512(const char* at, const char* limit, const char* end) noexcept {
+    constexpr std::ptrdiff_t step = 4 * 64;
+    constexpr int any = 0xFE;  // a | b | c
+    const auto load = [](const char* from) { return _mm512_loadu_si512(from); };
+    while (limit - at >= step && end - at >= step) {
+        const __m512i three =
+            _mm512_ternarylogic_epi32(load(at), load(at + 64), load(at + 128), any);
+        if (_mm512_movepi8_mask(_mm512_or_si512(three, load(at + 192))) != 0) {
+            break;
+        }
+        at += step;
+    }
+    return ascii_blocks_end<avx2>(at, limit, end);
 }
 
 // The same work as narrow_ascii of the other instruction sets: whole blocks of 32 characters of
@@ -272,7 +296,7 @@ constinit const kernels avx512_kernels{
     avx2::width,
     {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>, sse2_short_scans.upper},
     {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>, sse2_short_scans.lower},
-    {title_ascii_avx512, ascii_blocks_end<avx2>, narrow_ascii_avx512, plain_blocks_end<avx2>,
+    {title_ascii_avx512, ascii_blocks_end_avx512, narrow_ascii_avx512, plain_blocks_end<avx2>,
      title_plain<avx2>, two_byte_blocks_end<avx2>, title_two_byte<avx2>}};
 
 }  // namespace text_case::detail::simd
