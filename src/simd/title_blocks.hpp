@@ -366,6 +366,23 @@ template <class V>
                : V::bit_or(separators, three_byte_separators<V>(lead, second, bytes));
 }
 
+// 0xFF at each byte of a block of such a run, at `block`, after a separator, where it matters: at
+// the block's letters, `letter_bits`. A letter after a three-byte character is most often after a
+// quotation mark or CJK, which separate no words: those few are looked at one by one, and only
+// where one does separate is the whole block tested for the three-byte separators.
+template <class V>
+[[gnu::always_inline]] inline typename V::vector plain_starts(const char* block,
+                                                              mask_of<V> letter_bits) noexcept {
+    const typename V::vector before = V::load(block - 1);
+    for (mask_of<V> after_three_bytes = letter_bits & V::high_bits(before); after_three_bytes != 0;
+         after_three_bytes &= after_three_bytes - 1) {
+        if (plain_separates_before(block + std::countr_zero(after_three_bytes))) {
+            return plain_separators<V>(V::load(block - 3), V::load(block - 2), before);
+        }
+    }
+    return ascii_separators<V>(before);
+}
+
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
 // `upper`. A block without ASCII letters (CJK, most of the time) is copied as it is, wherever it
 // starts and ends. In one with letters, a letter starts a word where the byte before it ends a
@@ -392,9 +409,8 @@ std::size_t title_plain(const char* from, std::size_t length, bool& upper, char*
             V::store(out + done, bytes);
             continue;
         }
-        const vector starts =
-            plain_separators<V>(V::load(block - 3), V::load(block - 2), V::load(block - 1));
-        V::store(out + done, title_cased_at<V>(bytes, letters, starts));
+        V::store(out + done,
+                 title_cased_at<V>(bytes, letters, plain_starts<V>(block, V::high_bits(letters))));
     }
     // Back to the start of the character that the last block cut, and the word state it finds.
     while (done < length && utf8::is_continuation(static_cast<unsigned char>(from[done]))) {
