@@ -2,7 +2,7 @@
 // block's 32 bytes are read as 16-bit lanes and its flags kept in mask registers; the characters of
 // one group of 128 are looked up in a table 32 at a time with permutes: upper and lower case look
 // blocks of two-byte characters up in the mapping itself. Title case takes ASCII 64 bytes at a
-// time. This file alone is compiled for AVX-512.
+// time, every step in vector registers. This file alone is compiled for AVX-512.
 
 // GCC 12's AVX-512 intrinsics start some results from a vector left undefined on purpose, and
 // then warn that it may be used so (mended in GCC 13).
