@@ -139,7 +139,7 @@ std::size_t title_ascii_avx512(const char* from, std::size_t length, bool& upper
 // The same work as ascii_blocks_end of the other instruction sets: four vectors of 64 bytes to a
 // test while they lie before `limit`, and AVX2's blocks of 32 to finish.
 const char* ascii_blocks_end_avx512(const char* at, const char* limit, const char* end) noexcept {
-    constexpr std::ptrdiff_t step = 4 * 64;
+    constexpr std::ptrdiff_t step = std::ptrdiff_t{4} * 64;
     constexpr int any = 0xFE;  // a | b | c
     const auto load = [](const char* from) { return _mm512_loadu_si512(from); };
     while (limit - at >= step && end - at >= step) {
