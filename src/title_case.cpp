@@ -539,9 +539,33 @@ bool malformed_byte_at(const char* at, const char* end) noexcept {
 
 // Where a run of ASCII that has come to `at` ends if it goes on over the malformed bytes among its
 // ASCII, looking no further than `limit`: they are taken only where ASCII follows them, so that
-// the run ends with ASCII. Returns `at` itself where it takes none.
-const char* ascii_with_malformed_end(const char* at, const char* limit, const char* end) noexcept {
+// the run ends with ASCII. Returns `at` itself where it takes none. The vectors, where they are
+// given, take whole blocks first under the back-off's rule: all of a text of a single-byte
+// encoding read as UTF-8, a few blocks where malformed bytes stand among words of other scripts.
+const char* ascii_with_malformed_end(const char* at, const char* limit, const char* end,
+                                     const simd::title_kernel* vectors, std::ptrdiff_t block,
+                                     back_off& asks) noexcept {
     constexpr auto width = static_cast<std::ptrdiff_t>(ascii_words::width);
+    if (at >= limit || !malformed_byte_at(at, end)) {
+        return at;  // a character of another script, most often, which no block would take
+    }
+    if (vectors != nullptr && limit - at >= block && end - at > block && asks.may_ask(at)) {
+        if (const char* const taken = vectors->malformed_end(at, limit, end); taken != at) {
+            asks.served();
+            // Past the ASCII that the blocks end with, for the loop below starts at a malformed
+            // byte.
+            at = taken;
+            while (at < limit && end - at >= width) {
+                const std::size_t ascii = ascii_words::ascii_prefix(ascii_words::load(at));
+                at += ascii;
+                if (ascii != ascii_words::width) {
+                    break;
+                }
+            }
+        } else {
+            asks.blocked(at);
+        }
+    }
     for (;;) {
         const char* after = at;
         while (after < limit && static_cast<unsigned char>(*after) >= 0x80U &&
@@ -590,6 +614,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     bool upper = upper_carried;
     std::size_t count = 0;
     back_off plains;
+    back_off malformed;
     // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
     // its last character.
     const auto list_run = [&](char32_t kind, const char* run_start, char32_t place_flags = 0) {
@@ -608,7 +633,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             unicode::simple_lower(utf8::replacement_character) == utf8::replacement_character &&
             !unicode::is_word_separator(utf8::replacement_character));
         const char* const run_start = at;
-        at = ascii_with_malformed_end(at, limit, end);
+        at = ascii_with_malformed_end(at, limit, end, vectors, block, malformed);
         if (at != run_start) {
             list_run(ascii_run, run_start, holds_malformed_bytes);
             return;
@@ -637,7 +662,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                         list_run(plain_run, run_start);
                     } else {
                         const char* const ascii_stop = at;
-                        at = ascii_with_malformed_end(at, limit, end);
+                        at = ascii_with_malformed_end(at, limit, end, vectors, block, malformed);
                         list_run(ascii_run, run_start,
                                  at != ascii_stop ? holds_malformed_bytes : 0);
                     }

@@ -296,6 +296,22 @@ TEST(TitleCase, TextOfASingleByteEncodingReadAsUtf8) {
     }
 }
 
+// Text of a single-byte encoding read as UTF-8, which the vectors take by blocks, up to a
+// well-formed character of another script: the blocks stop at it at every offset, where the
+// malformed bytes before it come out as U+FFFD and start no word, and go on after it, on every
+// set.
+TEST(TitleCase, RunsWithMalformedBytesEndAtAWellFormedCharacter) {
+    std::string latin1;
+    while (latin1.size() < 150) {
+        latin1 +=
+            "caf\xE9 cr\xE8me br\xFBl\xE9"
+            "e ";
+    }
+    for (std::size_t shift = 0; shift < 70; ++shift) {
+        expect_title_on_every_set(words_after("", shift) + latin1 + "b\x80\x80жук " + latin1);
+    }
+}
+
 // ASCII with punctuation and CJK goes as one run too, title-cased as it is copied: of its
 // three-byte characters, the spaces, hyphens and separators among the punctuation and the
 // ideographic space and katakana middle dot start the next word; dashes, quotation marks, the

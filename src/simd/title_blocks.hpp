@@ -103,6 +103,31 @@ const char* ascii_blocks_end(const char* at, const char* limit, const char* end)
     return at;
 }
 
+// The end of whole blocks of ASCII and malformed bytes from `at`: see the kernel's contract. A
+// block of text of a single-byte encoding shows at once that none of its bytes starts a
+// well-formed character, for none of its leads has a continuation byte after it; a lead that has
+// one (a character cut short, a surrogate, a two-byte character) is decoded.
+template <class V>
+const char* malformed_blocks_end(const char* at, const char* limit, const char* end) noexcept {
+    constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
+    const char* ascii_end = at;
+    while (limit - at >= width && end - at > width) {
+        const typename V::vector bytes = V::load(at);
+        for (mask_of<V> continued = V::high_bits(V::bit_and(
+                 V::in_range_u8(bytes, 0xC2, 0xF4), V::in_range_u8(V::load(at + 1), 0x80, 0xBF)));
+             continued != 0; continued &= continued - 1) {
+            if (utf8::decode(at + std::countr_zero(continued), end).well_formed) {
+                return ascii_end;
+            }
+        }
+        if (const mask_of<V> ascii = first_bytes<V>(V::width) & ~V::high_bits(bytes); ascii != 0) {
+            ascii_end = at + std::bit_width(ascii);
+        }
+        at += width;
+    }
+    return ascii_end;
+}
+
 // The end of whole blocks of ASCII and two-byte characters from the start of a character at `at`,
 // the run that title case lists whole: it looks no further than `limit`, reading whole blocks up to
 // `end`, and stops before a lead whose continuation lies in the next block. Blocks are first taken
