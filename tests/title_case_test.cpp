@@ -240,8 +240,8 @@ TEST(TitleCase, RunsOfAsciiTakeTheWordStateInAndOut) {
 // must agree with the reference on each byte.
 TEST(TitleCase, EveryAsciiByteIsToldApartInRunsOfAscii) {
     std::string bytes;
-    for (char byte = 0; byte >= 0; ++byte) {
-        bytes += byte;
+    for (int byte = 0; byte < 0x80; ++byte) {
+        bytes += static_cast<char>(byte);
         bytes += "aZ";
     }
     for (std::size_t shift = 0; shift < 64; ++shift) {
