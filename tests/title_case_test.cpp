@@ -308,7 +308,11 @@ TEST(TitleCase, RunsWithMalformedBytesEndAtAWellFormedCharacter) {
             "e ";
     }
     for (std::size_t shift = 0; shift < 70; ++shift) {
-        expect_title_on_every_set(words_after("", shift) + latin1 + "b\x80\x80жук " + latin1);
+        std::string text = words_after("", shift);
+        text += latin1;
+        text += "b\x80\x80жук ";
+        text += latin1;
+        expect_title_on_every_set(text);
     }
 }
 
