@@ -537,6 +537,22 @@ bool malformed_byte_at(const char* at, const char* end) noexcept {
     return !utf8::decode(at, end).well_formed;
 }
 
+// Past the ASCII from `at` a word at a time, looking no further than `limit` (reading whole words
+// up to `end`), as ascii_end takes it, but for its test of four words at once: the stretches
+// between malformed bytes are mostly shorter than one.
+[[gnu::always_inline]] inline const char* ascii_words_end(const char* at, const char* limit,
+                                                          const char* end) noexcept {
+    constexpr auto width = static_cast<std::ptrdiff_t>(ascii_words::width);
+    while (at < limit && end - at >= width) {
+        const std::size_t ascii = ascii_words::ascii_prefix(ascii_words::load(at));
+        at += ascii;
+        if (ascii != ascii_words::width) {
+            break;
+        }
+    }
+    return at;
+}
+
 // Where a run of ASCII that has come to `at` ends if it goes on over the malformed bytes among its
 // ASCII, looking no further than `limit`: they are taken only where ASCII follows them, so that
 // the run ends with ASCII. Returns `at` itself where it takes none. The vectors, where they are
@@ -545,7 +561,6 @@ bool malformed_byte_at(const char* at, const char* end) noexcept {
 const char* ascii_with_malformed_end(const char* at, const char* limit, const char* end,
                                      const simd::title_kernel* vectors, std::ptrdiff_t block,
                                      back_off& asks) noexcept {
-    constexpr auto width = static_cast<std::ptrdiff_t>(ascii_words::width);
     if (at >= limit || !malformed_byte_at(at, end)) {
         return at;  // a character of another script, most often, which no block would take
     }
@@ -554,14 +569,7 @@ const char* ascii_with_malformed_end(const char* at, const char* limit, const ch
             asks.served();
             // Past the ASCII that the blocks end with, for the loop below starts at a malformed
             // byte.
-            at = taken;
-            while (at < limit && end - at >= width) {
-                const std::size_t ascii = ascii_words::ascii_prefix(ascii_words::load(at));
-                at += ascii;
-                if (ascii != ascii_words::width) {
-                    break;
-                }
-            }
+            at = ascii_words_end(taken, limit, end);
         } else {
             asks.blocked(at);
         }
@@ -575,16 +583,8 @@ const char* ascii_with_malformed_end(const char* at, const char* limit, const ch
         if (after == at || after >= limit || static_cast<unsigned char>(*after) >= 0x80U) {
             return at;
         }
-        // The ASCII after them a word at a time, as ascii_end takes it, but for its test of four
-        // words at once: the stretches between malformed bytes are mostly shorter than one.
         const char* const ascii_start = after;
-        while (after < limit && end - after >= width) {
-            const std::size_t ascii = ascii_words::ascii_prefix(ascii_words::load(after));
-            after += ascii;
-            if (ascii != ascii_words::width) {
-                break;
-            }
-        }
+        after = ascii_words_end(after, limit, end);
         at = after != ascii_start ? after : after + 1;
     }
 }
