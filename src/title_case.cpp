@@ -358,6 +358,52 @@ char* map_three_byte(std::uint32_t word, char* out) noexcept {
     return out + mapped[3];
 }
 
+// Title case of one ASCII byte, after a separator or not, carrying `upper`.
+[[gnu::always_inline]] inline char* title_case_ascii_byte(unsigned char byte, bool& upper,
+                                                          char* out) noexcept {
+    const auto title = title_ascii[(upper ? 0x80U : 0U) | byte];
+    *out++ = static_cast<char>(title & 0x7FU);
+    upper = title >= 0x80U;
+    return out;
+}
+
+// Whether the characters that a loop takes are known to be whole: in a run found before, whose
+// leads alone tell two two-byte characters, or not, where each pair's form is tested as well.
+enum class pairs { known, tested };
+
+// Title case of the two-byte character at `at`, after a separator or not, and, where it does not
+// end its word, of the rest of the word two characters at a time, carrying `upper`; up to `end`.
+// Each character is stored as four bytes, the fourth written over next. Returns the end of what it
+// wrote, and moves `at` past what it read.
+template <pairs read>
+[[gnu::always_inline]] inline char* title_case_two_byte_word(const char*& at, const char* const end,
+                                                             bool& upper, char* out) noexcept {
+    const encoded_character& first =
+        (upper ? upper_pairs
+               : lower_pairs)[utf8::two_byte_code(ascii_words::load<std::uint16_t>(at))];
+    std::memcpy(out, first.data(), first.size());
+    out += first[3] & encoded_length_bits;
+    upper = (first[3] & separates_words) != 0;
+    at += 2;
+    while (!upper && end - at >= 4) {
+        const auto quad = ascii_words::load<std::uint32_t>(at);
+        if (read == pairs::known ? (quad & 0xE0'00E0U) != 0xC0'00C0U
+                                 : !two_byte_characters_quad(quad)) {
+            break;
+        }
+        const encoded_character& one = lower_pairs[utf8::two_byte_code(quad)];
+        const encoded_character& two = lower_pairs[utf8::two_byte_code(quad >> 16U)];
+        if ((one[3] | two[3]) != 2) {
+            break;
+        }
+        std::memcpy(out, one.data(), one.size());
+        std::memcpy(out + 2, two.data(), two.size());
+        out += 4;
+        at += 4;
+    }
+    return out;
+}
+
 // Title case of the characters of a mapped run from `at` on, up to `stop` or on to the end of the
 // word it is in, carrying `upper`: a word's first character takes its upper-case mapping and the
 // rest their lower-case one, two-byte characters two at a time. The run, which ends at `run_end`,
@@ -372,9 +418,7 @@ template <bool three_byte>
     while (at < stop) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            const auto title = title_ascii[(upper ? 0x80U : 0U) | lead];
-            *out++ = static_cast<char>(title & 0x7FU);
-            upper = title >= 0x80U;
+            out = title_case_ascii_byte(lead, upper, out);
             ++at;
             continue;
         }
@@ -387,29 +431,7 @@ template <bool three_byte>
             at += 3;
             continue;
         }
-        const encoded_character& first =
-            (upper ? upper_pairs
-                   : lower_pairs)[utf8::two_byte_code(ascii_words::load<std::uint16_t>(at))];
-        std::memcpy(out, first.data(), first.size());
-        out += first[3] & encoded_length_bits;
-        upper = (first[3] & separates_words) != 0;
-        at += 2;
-        // The rest of the word, two characters at a time.
-        while (!upper && run_end - at >= 4) {
-            const auto quad = ascii_words::load<std::uint32_t>(at);
-            if ((quad & 0xE0'00E0U) != 0xC0'00C0U) {
-                break;
-            }
-            const encoded_character& one = lower_pairs[utf8::two_byte_code(quad)];
-            const encoded_character& two = lower_pairs[utf8::two_byte_code(quad >> 16U)];
-            if ((one[3] | two[3]) != 2) {
-                break;
-            }
-            std::memcpy(out, one.data(), one.size());
-            std::memcpy(out + 2, two.data(), two.size());
-            out += 4;
-            at += 4;
-        }
+        out = title_case_two_byte_word<pairs::known>(at, run_end, upper, out);
     }
     return out;
 }
@@ -1040,12 +1062,6 @@ bool title_case_leaves(std::string_view text) noexcept {
                              [](const char* at) { return ascii_words::load(at); });
 }
 
-// What a short text that is one run holds besides ASCII, which picks the loop for it.
-struct short_run_holds {
-    bool two_byte = false;
-    bool three_byte = false;
-};
-
 // Whether the three-byte character that `word` starts with may stand in such a run: of a mapped
 // row, or plain (CJK, kana, Hangul, dashes, quotation marks) and no separator, so that no
 // character after one starts a word.
@@ -1055,9 +1071,8 @@ bool joins_short_run(std::uint32_t word) noexcept {
 
 // The end of the stretch that a short text starts with of ASCII, well-formed two-byte characters
 // and three-byte ones that join the run, those with a fourth byte after them in the text. A text
-// that is all such, a name in Latin, Cyrillic or Greek or one that mixes scripts, is one run: its
-// title case needs no list.
-const char* short_run_end(const char* at, const char* const end, short_run_holds& holds) noexcept {
+// that is all such, a name that mixes scripts, is one run: its title case needs no list.
+const char* short_run_end(const char* at, const char* const end) noexcept {
     while (end - at >= 4) {
         const auto quad = ascii_words::load<std::uint32_t>(at);
         if ((quad & 0x80U) == 0) {
@@ -1065,13 +1080,10 @@ const char* short_run_end(const char* at, const char* const end, short_run_holds
             const std::uint32_t high = quad & 0x8080'8080U;
             at += high == 0 ? 4 : static_cast<unsigned>(std::countr_zero(high)) / 8;
         } else if (two_byte_characters_quad(quad)) {
-            holds.two_byte = true;
             at += 4;
         } else if (two_byte_character_word(quad)) {
-            holds.two_byte = true;
             at += 2;
         } else if (joins_short_run(quad)) {
-            holds.three_byte = true;
             at += 3;
         } else {
             return at;
@@ -1081,7 +1093,6 @@ const char* short_run_end(const char* at, const char* const end, short_run_holds
         if (static_cast<unsigned char>(*at) < 0x80U) {
             ++at;
         } else if (end - at >= 2 && two_byte_character_word(ascii_words::load<std::uint16_t>(at))) {
-            holds.two_byte = true;
             at += 2;
         } else {
             return at;
@@ -1090,19 +1101,33 @@ const char* short_run_end(const char* at, const char* const end, short_run_holds
     return at;
 }
 
-// Title case of a text of ASCII alone, `[at, end)`, into `out`: a word at a time, then a byte at a
-// time. Returns the end of what it wrote. (A run of ASCII's own loop, `title_case_run`, tests each
-// byte of its tail for three-byte characters: 406 instructions against 345 on an English name.)
-char* title_case_ascii_text(const char* at, const char* const end, char* out) noexcept {
+// Title case of a short text, [at, end), into `out`, if it holds only ASCII and well-formed
+// two-byte characters, as a name in Latin, Cyrillic or Greek does: each character's form is tested
+// as it is converted, where a scan before would read the text twice. Returns the end of what it
+// wrote, or null where the text holds anything else. ASCII goes a word at a time where eight
+// bytes of it stand together, the rest of a word two characters at a time, each stored as four
+// bytes, the fourth written over next.
+char* title_case_simple_text(const char* at, const char* const end, char* out) noexcept {
+    constexpr auto width = static_cast<std::ptrdiff_t>(ascii_words::width);
     bool upper = true;
-    for (; end - at >= static_cast<std::ptrdiff_t>(ascii_words::width);
-         at += ascii_words::width, out += ascii_words::width) {
-        ascii_words::store(title_case_word(ascii_words::load(at), ascii_words::width, upper), out);
-    }
-    for (; at < end; ++at) {
-        const auto title = title_ascii[(upper ? 0x80U : 0U) | static_cast<unsigned char>(*at)];
-        *out++ = static_cast<char>(title & 0x7FU);
-        upper = title >= 0x80U;
+    while (at < end) {
+        const auto lead = static_cast<unsigned char>(*at);
+        if (lead < 0x80U) {
+            if (const std::uint64_t word = end - at >= width ? ascii_words::load(at) : 0x80U;
+                (word & ascii_words::high_bits) == 0) {
+                ascii_words::store(title_case_word(word, ascii_words::width, upper), out);
+                at += width;
+                out += width;
+                continue;
+            }
+            out = title_case_ascii_byte(lead, upper, out);
+            ++at;
+            continue;
+        }
+        if (end - at < 2 || !two_byte_character_word(ascii_words::load<std::uint16_t>(at))) {
+            return nullptr;
+        }
+        out = title_case_two_byte_word<pairs::tested>(at, end, upper, out);
     }
     return out;
 }
@@ -1128,14 +1153,18 @@ std::string_view title_case_short(std::string_view text, short_text_room& room) 
     if (may_be_left_by_title_case(text.front()) && title_case_leaves(text)) {
         return text;
     }
-    // A text that is one run, which the list would only hold, goes through its run's loop.
     const char* const text_end = text.data() + text.size();
-    if (short_run_holds holds; short_run_end(text.data(), text_end, holds) == text_end) {
-        const char* const written =
-            holds.three_byte ? title_case_pairs<true>(text.data(), text_end, true, room.data())
-            : holds.two_byte ? title_case_pairs<false>(text.data(), text_end, true, room.data())
-                             : title_case_ascii_text(text.data(), text_end, room.data());
-        return {room.data(), static_cast<std::size_t>(written - room.data())};
+    const auto written_into_room = [&room](const char* written) {
+        return std::string_view(room.data(), static_cast<std::size_t>(written - room.data()));
+    };
+    if (const char* const written = title_case_simple_text(text.data(), text_end, room.data());
+        written != nullptr) {
+        return written_into_room(written);
+    }
+    // A text that is one run with three-byte characters, which the list would only hold, goes
+    // through its run's loop.
+    if (short_run_end(text.data(), text_end) == text_end) {
+        return written_into_room(title_case_pairs<true>(text.data(), text_end, true, room.data()));
     }
     return title_case_in_two_passes(text, room);
 }

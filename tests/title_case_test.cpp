@@ -171,6 +171,44 @@ TEST(TitleCaseResult, ShortTextsOfOneRunTakeEveryThreeByteCharacter) {
     }
 }
 
+// A short text of ASCII and two-byte characters alone is title-cased as it is read. Every two-byte
+// character in such a text: at a word's start, inside a word after ASCII and after itself, and as
+// the text's last character; the separators among them start the next word.
+TEST(TitleCaseResult, ShortTextsOfAsciiAndTwoByteCharactersTakeEveryOne) {
+    for (char32_t c = 0x80; c < 0x800; ++c) {
+        const std::string one = utf8_of(c);
+        std::string text = "ж ";
+        for (const std::string_view before : {"ab", "", "", "-", "Quick brown "}) {
+            text += one;
+            text += before;
+        }
+        for (const std::string_view tail : {"x", ""}) {
+            const std::string whole = text + one + std::string(tail);
+            ASSERT_EQ(text_case::НачатьСПрописной(whole),
+                      reference::converted(whole, reference::mode::title))
+                << "U+" << std::hex << static_cast<std::uint32_t>(c);
+        }
+    }
+}
+
+// Where such a text turns out to hold anything else, the other paths take it whole: a malformed
+// byte, a character of three bytes or four, after every length of a start that goes through
+// each of its loops (ASCII by words and by bytes, a word's first letter, pairs of small letters).
+TEST(TitleCaseResult, ShortTextsThatHoldMoreThanTwoByteCharactersAtEveryLength) {
+    constexpr std::string_view start = "ДЖОН ро-ruel Tolkien  абвгдеё ΣΟΦΊΑ";
+    for (const std::string_view other :
+         {"\xD0", "\xC1\x81", "\x80", "\xD0\x30", "\u2014", "\u1F08", "\u3000", "\U0001F600"}) {
+        for (std::size_t length = 0; length <= start.size(); ++length) {
+            std::string text(start.substr(0, length));
+            text += other;
+            text += "xY";
+            EXPECT_EQ(text_case::НачатьСПрописной(text),
+                      reference::converted(text, reference::mode::title))
+                << text;
+        }
+    }
+}
+
 // `lead`, then words of ASCII with letters of both cases and separators of every kind, `length`
 // bytes of them.
 std::string words_after(std::string_view lead, std::size_t length) {
