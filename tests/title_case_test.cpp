@@ -113,6 +113,30 @@ void append_after_each(std::string& text, std::string_view character,
     }
 }
 
+// Title case of short texts that hold each character from `first` to `last` (but the surrogates)
+// after "ж " and after each of `befores`, and as their last character, before an ASCII letter or
+// at the end, is what the reference makes of them.
+void expect_short_texts_with_each(char32_t first, char32_t last,
+                                  std::initializer_list<std::string_view> befores) {
+    for (char32_t c = first; c <= last; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            continue;
+        }
+        const std::string one = utf8_of(c);
+        std::string text = "ж ";
+        for (const std::string_view before : befores) {
+            text += one;
+            text += before;
+        }
+        for (const std::string_view tail : {"x", ""}) {
+            const std::string whole = text + one + std::string(tail);
+            ASSERT_EQ(text_case::НачатьСПрописной(whole),
+                      reference::converted(whole, reference::mode::title))
+                << "U+" << std::hex << static_cast<std::uint32_t>(c);
+        }
+    }
+}
+
 TEST(TitleCaseResult, LeavesItsInputAlone) {
     const std::string input = "ПРИВЕТ";
     (void)text_case::НачатьСПрописной(input);
@@ -152,43 +176,14 @@ TEST(TitleCaseResult, ShortTextsWithNothingToChangeComeBackAsTheyAre) {
 // but for the ASCII after it; the separators among them, and those in the text's last three
 // bytes, take the text through both passes instead.
 TEST(TitleCaseResult, ShortTextsOfOneRunTakeEveryThreeByteCharacter) {
-    for (char32_t c = 0x800; c < 0x10000; ++c) {
-        if (c >= 0xD800 && c <= 0xDFFF) {
-            continue;
-        }
-        const std::string one = utf8_of(c);
-        std::string text = "ж ";
-        for (const std::string_view before : {"ab", "", "\u01C5", "-"}) {
-            text += one;
-            text += before;
-        }
-        for (const std::string_view tail : {"x", ""}) {
-            const std::string whole = text + one + std::string(tail);
-            ASSERT_EQ(text_case::НачатьСПрописной(whole),
-                      reference::converted(whole, reference::mode::title))
-                << "U+" << std::hex << static_cast<std::uint32_t>(c);
-        }
-    }
+    expect_short_texts_with_each(0x800, 0xFFFF, {"ab", "", "\u01C5", "-"});
 }
 
 // A short text of ASCII and two-byte characters alone is title-cased as it is read. Every two-byte
 // character in such a text: at a word's start, inside a word after ASCII and after itself, and as
 // the text's last character; the separators among them start the next word.
 TEST(TitleCaseResult, ShortTextsOfAsciiAndTwoByteCharactersTakeEveryOne) {
-    for (char32_t c = 0x80; c < 0x800; ++c) {
-        const std::string one = utf8_of(c);
-        std::string text = "ж ";
-        for (const std::string_view before : {"ab", "", "", "-", "Quick brown "}) {
-            text += one;
-            text += before;
-        }
-        for (const std::string_view tail : {"x", ""}) {
-            const std::string whole = text + one + std::string(tail);
-            ASSERT_EQ(text_case::НачатьСПрописной(whole),
-                      reference::converted(whole, reference::mode::title))
-                << "U+" << std::hex << static_cast<std::uint32_t>(c);
-        }
-    }
+    expect_short_texts_with_each(0x80, 0x7FF, {"ab", "", "", "-", "Quick brown "});
 }
 
 // Where such a text turns out to hold anything else, the other paths take it whole: a malformed
