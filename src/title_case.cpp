@@ -1071,8 +1071,10 @@ bool joins_short_run(std::uint32_t word) noexcept {
 
 // The end of the stretch that a short text starts with of ASCII, well-formed two-byte characters
 // and three-byte ones that join the run, those with a fourth byte after them in the text. A text
-// that is all such, a name that mixes scripts, is one run: its title case needs no list.
-const char* short_run_end(const char* at, const char* const end) noexcept {
+// that is all such, a name that mixes scripts, is one run: its title case needs no list. Apart
+// from the short path: inlined there, its loop took such a name 1.1 times as long for fewer
+// instructions, where the path's layout put it.
+[[gnu::noinline]] const char* short_run_end(const char* at, const char* const end) noexcept {
     while (end - at >= 4) {
         const auto quad = ascii_words::load<std::uint32_t>(at);
         if ((quad & 0x80U) == 0) {
@@ -1157,9 +1159,12 @@ std::string_view title_case_short(std::string_view text, short_text_room& room) 
     const auto written_into_room = [&room](const char* written) {
         return std::string_view(room.data(), static_cast<std::size_t>(written - room.data()));
     };
-    if (const char* const written = title_case_simple_text(text.data(), text_end, room.data());
-        written != nullptr) {
-        return written_into_room(written);
+    // A text that starts with a three-byte character (Greek with accents, say) is no such text.
+    if (static_cast<unsigned char>(text.front()) < 0xE0U) {
+        if (const char* const written = title_case_simple_text(text.data(), text_end, room.data());
+            written != nullptr) {
+            return written_into_room(written);
+        }
     }
     // A text that is one run with three-byte characters, which the list would only hold, goes
     // through its run's loop.
