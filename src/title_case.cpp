@@ -1115,6 +1115,8 @@ char* title_case_simple_text(const char* at, const char* const end, char* out) n
     while (at < end) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
+            // Within a word of the end, where none may be read, a byte with its top bit set in
+            // its place sends the ASCII a byte at a time.
             if (const std::uint64_t word = end - at >= width ? ascii_words::load(at) : 0x80U;
                 (word & ascii_words::high_bits) == 0) {
                 ascii_words::store(title_case_word(word, ascii_words::width, upper), out);
