@@ -330,8 +330,8 @@ const char* plain_blocks_end(const char* at, const char* limit, const char* end)
     blocks_read blocks;
     if constexpr (2 * V::width <= 64) {
         while (limit - at > width && end - at > 2 * width) {
-            if (!blocks.carries() &&
-                V::high_bits(V::bit_or(V::load(at), V::load(at + width))) == 0) {
+            if (V::high_bits(V::bit_or(V::load(at), V::load(at + width))) == 0 &&
+                !blocks.carries()) {
                 at += 2 * width;
                 continue;
             }
