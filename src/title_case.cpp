@@ -518,7 +518,9 @@ const char* ascii_run_end(const char* at, const char* limit, const char* end,
 
 // The end of the plain run that goes on at `at`, looking no further than `limit` (reading up to
 // `end`): whole blocks by the vectors where they serve, words of ASCII, lone ASCII bytes and
-// plain three-byte characters. The vectors are asked under the back-off's rule.
+// plain three-byte characters. The vectors are asked under the back-off's rule; where they stop
+// short of the limit, with more than a block left, they stand at a character that the run does
+// not hold, and asking again there would only find it once more.
 const char* plain_run_end(const char* at, const char* limit, const char* end,
                           const simd::title_kernel* vectors, std::ptrdiff_t block,
                           back_off& asks) noexcept {
@@ -527,6 +529,9 @@ const char* plain_run_end(const char* at, const char* limit, const char* end,
             if (const char* const taken = vectors->plain_end(at, limit, end); taken != at) {
                 asks.served();
                 at = taken;
+                if (at < limit && end - at > block) {
+                    break;
+                }
                 continue;
             }
             asks.blocked(at);

@@ -583,6 +583,20 @@ public:
         return (read.others | (read.continuations ^ (expected & all))) == 0;
     }
 
+    // Of `count` bytes so marked that do not hold only those: how many of them from the first do,
+    // whole characters, up to the first byte out of its place, and back from it to the start of a
+    // character that it cuts; -1 or -2 where that character was begun before them.
+    [[nodiscard]] std::ptrdiff_t whole_prefix(const marks& read, unsigned count) const noexcept {
+        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        const std::uint64_t expected = read.leads << 1U | read.leads << 2U | carried_;
+        const int first = std::countr_zero(read.others | (read.continuations ^ (expected & all)));
+        const auto lead_at = [&](int place) {
+            return place >= 0 ? (read.leads >> place & 1U) != 0
+                              : carried_ == (place == -1 ? 0b11U : 0b01U);
+        };
+        return lead_at(first - 1) ? first - 1 : lead_at(first - 2) ? first - 2 : first;
+    }
+
     // The bytes just read are taken: what they carry goes into the next.
     void take() noexcept { carried_ = next_; }
 

@@ -55,10 +55,11 @@ struct title_kernel {
     const char* (*malformed_end)(const char* at, const char* limit, const char* end) noexcept;
     // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
     std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;
-    // The end of whole blocks from `at` of ASCII and of the three-byte characters that no
-    // mapping changes and that the list holds in runs with ASCII (the caseless leads, and U+2000
-    // to U+20BF); it looks no further than `limit` (reading whole blocks and a byte more up to
-    // `end`) and returns the start of the character it stopped in.
+    // The end of what it reads a block at a time from `at` of ASCII and of the three-byte
+    // characters that no mapping changes and that the list holds in runs with ASCII (the caseless
+    // leads, and U+2000 to U+20BF): the first character that is none of those, or the start of the
+    // one that the blocks cut. It looks no further than `limit` (reading whole blocks and a byte
+    // more up to `end`).
     const char* (*plain_end)(const char* at, const char* limit, const char* end) noexcept;
     // Title-cases whole blocks of such a run of `length` bytes at `from` into `out`, carrying
     // `upper`; returns how many bytes it wrote, whole characters.

@@ -319,34 +319,45 @@ template <class V>
         bytes, V::bit_or(caseless_lead_bytes<V>(bytes), punctuation));
 }
 
-// The end of whole blocks from `at` that such a run can hold, two at a time while they can share
+// The end of what such a run can hold from `at`, read two blocks at a time while they can share
 // one test of their characters' bounds, then one: it looks no further than `limit`, reads a byte
 // past the blocks, up to `end`, and returns the start of the character it stopped in. Two blocks
 // of ASCII with no character cut before them, most of typographic prose, pass by their top bits.
+// The whole characters before the first that does not belong count too, so that a few words of
+// CJK among other scripts end in one call rather than in blocks read once more one by one.
 template <class V>
 const char* plain_blocks_end(const char* at, const char* limit, const char* end) noexcept {
     using blocks_read = caseless_blocks<V>;
     constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
     blocks_read blocks;
     if constexpr (2 * V::width <= 64) {
-        while (limit - at > width && end - at > 2 * width) {
-            if (V::high_bits(V::bit_or(V::load(at), V::load(at + width))) == 0 &&
-                !blocks.carries()) {
-                at += 2 * width;
+        const auto pair_left = [limit, end](const char* from) {
+            return limit - from > width && end - from > 2 * width;
+        };
+        const auto ascii_pair = [](const char* from) {
+            return V::high_bits(V::bit_or(V::load(from), V::load(from + width))) == 0;
+        };
+        while (pair_left(at)) {
+            if (ascii_pair(at) && !blocks.carries()) {
+                // A stretch of ASCII, which carries nothing, in a loop of its own.
+                do {
+                    at += 2 * width;
+                } while (pair_left(at) && ascii_pair(at));
                 continue;
             }
-            if (!blocks.hold_only_those(
-                    blocks_read::joined(plain_marks<V>(at), plain_marks<V>(at + width)),
-                    2 * V::width)) {
-                break;
+            const typename blocks_read::marks read =
+                blocks_read::joined(plain_marks<V>(at), plain_marks<V>(at + width));
+            if (!blocks.hold_only_those(read, 2 * V::width)) {
+                return at + blocks.whole_prefix(read, 2 * V::width);
             }
             blocks.take();
             at += 2 * width;
         }
     }
     while (at < limit && end - at > width) {
-        if (!blocks.hold_only_those(plain_marks<V>(at), V::width)) {
-            break;
+        const typename blocks_read::marks read = plain_marks<V>(at);
+        if (!blocks.hold_only_those(read, V::width)) {
+            return at + blocks.whole_prefix(read, V::width);
         }
         blocks.take();
         at += width;
