@@ -312,6 +312,13 @@ constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
     return mapped_rows.holds(word) || ((word & 0xFFU) == 0xE2U && plain_non_separator(word));
 }
 
+// Whether a character of three or four bytes starts among the eight bytes of `word`: its lead has
+// the top three bits set. The two-byte characters before it, a Greek word with accents or the
+// space before a word of Georgian, are too few to pay for a kernel's call.
+constexpr bool long_character_among(std::uint64_t word) noexcept {
+    return (word & word << 1U & word << 2U & ascii_words::high_bits) != 0;
+}
+
 // The end of the mapped run that goes on at `at`: its two-byte characters and ASCII, whole blocks
 // by the vectors where they are given, and the three-byte characters among them that join it, the
 // vectors asked again after each stretch of those. `held` grows with what it holds, as
@@ -322,7 +329,8 @@ constexpr bool two_byte_characters_quad(std::uint32_t quad) noexcept {
                                                          std::ptrdiff_t block,
                                                          three_byte_content& held) noexcept {
     for (;;) {
-        if (vectors != nullptr && end - at >= block) {
+        if (vectors != nullptr && end - at >= block &&
+            !long_character_among(ascii_words::load(at))) {
             at = vectors->two_byte_end(at, limit, end);
         }
         at = two_byte_run_end(at, limit, end);
