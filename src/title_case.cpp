@@ -134,11 +134,16 @@ bool separates_before(const char* at) noexcept {
 // vectors, the rest a word of ASCII or a character at a time. A run of ASCII has only ASCII; a
 // plain one may have plain three-byte characters too. Words may be read up to `end`, and are
 // stored whole, up to seven bytes past the run, as copies of runs are. Returns the end of the run
-// written.
+// written. A plain run shorter than `shortest_plain_by_blocks` goes by the portable code alone,
+// which copies its three-byte characters for less than the vectors' reading of the separators
+// in its first block (a few words of CJK among other scripts).
+inline constexpr std::size_t shortest_plain_by_blocks = 64;
+
 char* title_case_run(const char* from, std::size_t length, const char* end, bool plain, bool upper,
                      char* out, const simd::kernels* kernels) noexcept {
     std::size_t done = 0;
-    if (kernels != nullptr && length >= kernels->block) {
+    if (kernels != nullptr &&
+        length >= std::max<std::size_t>(plain ? shortest_plain_by_blocks : 0, kernels->block)) {
         done = plain ? kernels->title.plain(from, length, upper, out)
                      : kernels->title.ascii(from, length, upper, out);
     }
