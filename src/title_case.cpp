@@ -533,7 +533,8 @@ const char* ascii_run_end(const char* at, const char* limit, const char* end,
 // `end`): whole blocks by the vectors where they serve, words of ASCII, lone ASCII bytes and
 // plain three-byte characters. The vectors are asked under the back-off's rule; where they stop
 // short of the limit, with more than a block left, they stand at a character that the run does
-// not hold, and asking again there would only find it once more.
+// not hold, and asking again there would only find it once more (or, a byte or two before the
+// limit, at one that their last block cut, which then starts the next run).
 const char* plain_run_end(const char* at, const char* limit, const char* end,
                           const simd::title_kernel* vectors, std::ptrdiff_t block,
                           back_off& asks) noexcept {
