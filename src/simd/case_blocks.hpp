@@ -576,20 +576,16 @@ public:
     // Whether `count` bytes (a block or two) so marked hold nothing but ASCII and characters of
     // those leads, the first perhaps begun before them; if so, `take` goes on past them.
     [[nodiscard]] bool hold_only_those(const marks& read, unsigned count) noexcept {
-        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        const std::uint64_t expected = read.leads << 1U | read.leads << 2U | carried_;
         // A lead in the last byte expects both of the next two; one in the byte before, the first.
         next_ = (read.leads >> (count - 1) & 1U) * 0b11U | (read.leads >> (count - 2) & 1U);
-        return (read.others | (read.continuations ^ (expected & all))) == 0;
+        return misplaced(read, count) == 0;
     }
 
     // Of `count` bytes so marked that do not hold only those: how many of them from the first do,
     // whole characters, up to the first byte out of its place, and back from it to the start of a
     // character that it cuts; -1 or -2 where that character was begun before them.
     [[nodiscard]] std::ptrdiff_t whole_prefix(const marks& read, unsigned count) const noexcept {
-        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
-        const std::uint64_t expected = read.leads << 1U | read.leads << 2U | carried_;
-        const int first = std::countr_zero(read.others | (read.continuations ^ (expected & all)));
+        const int first = std::countr_zero(misplaced(read, count));
         const auto lead_at = [&](int place) {
             return place >= 0 ? (read.leads >> place & 1U) != 0
                               : carried_ == (place == -1 ? 0b11U : 0b01U);
@@ -610,6 +606,15 @@ public:
     }
 
 private:
+    // The bytes of `count` so marked that are out of their place: neither ASCII, a lead nor a
+    // continuation, or a continuation where none is expected or none where one is, the characters
+    // carried from the blocks before included.
+    [[nodiscard]] std::uint64_t misplaced(const marks& read, unsigned count) const noexcept {
+        const std::uint64_t all = count == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+        const std::uint64_t expected = read.leads << 1U | read.leads << 2U | carried_;
+        return read.others | (read.continuations ^ (expected & all));
+    }
+
     std::uint64_t carried_ = 0;
     std::uint64_t next_ = 0;
 };
