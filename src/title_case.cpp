@@ -84,22 +84,52 @@ inline constexpr char32_t holds_malformed_bytes = char32_t{1} << three_byte_cont
 static_assert((holds_malformed_bytes & run_place_flags & ~run_starts_word) ==
               holds_malformed_bytes);
 
-// Title case of a word of ASCII: a byte starts a word when the byte before it is a separator
-// (tab to carriage return, space, hyphen-minus); those bytes never change case, so the test on the
-// byte read is the test on the byte converted. `upper` says whether the first byte starts one,
-// and then whether the byte after the word does.
-[[gnu::always_inline]] inline std::uint64_t title_case_word(std::uint64_t word, std::size_t ascii,
-                                                            bool& upper) noexcept {
+// The separators of a word of ASCII (tab to carriage return, space, hyphen-minus), marked 0x80.
+// Those bytes never change case, so the test on the byte read is the test on the byte converted.
+[[gnu::always_inline]] inline std::uint64_t ascii_separators(std::uint64_t word) noexcept {
     using namespace ascii_words;
-    const std::uint64_t separators =
-        bytes_in_range(word, '\t', '\r') | equal_bytes(word, ' ') | equal_bytes(word, '-');
-    const std::uint64_t starts = separators << 8U | (upper ? std::uint64_t{0x80} : 0);
+    return bytes_in_range(word, '\t', '\r') | equal_bytes(word, ' ') | equal_bytes(word, '-');
+}
+
+// Title case of the bytes of a word of ASCII within the mask `taken`, given the bytes that start a
+// word marked 0x80 in `starts`.
+[[gnu::always_inline]] inline std::uint64_t title_cased_word(
+    std::uint64_t word, std::uint64_t starts, std::uint64_t taken = ~std::uint64_t{0}) noexcept {
+    using namespace ascii_words;
     // Letters of either case, told apart by their bit 0x20, here moved up to 0x80: a small one
     // flips where a word starts, a capital where none does.
-    const std::uint64_t letters = bytes_in_range(word | 0x20U * each_byte, 'a', 'z');
-    const std::uint64_t flips = letters & ~(starts ^ word << 2U);
+    const std::uint64_t letters = bytes_in_range(word | 0x20U * each_byte, 'a', 'z') & taken;
+    return flip_case(word, letters & ~(starts ^ word << 2U));
+}
+
+// Title case of the first `ascii` bytes of a word of ASCII: a byte starts a word when the byte
+// before it is a separator. `upper` says whether the first byte starts one, and then whether the
+// byte after them does.
+[[gnu::always_inline]] inline std::uint64_t title_case_word(std::uint64_t word, std::size_t ascii,
+                                                            bool& upper) noexcept {
+    const std::uint64_t separators = ascii_separators(word);
+    const std::uint64_t starts = separators << 8U | (upper ? std::uint64_t{0x80} : 0);
     upper = (separators >> (8 * ascii - 1) & 1U) != 0;
-    return flip_case(word, flips & first_bytes(ascii));
+    return title_cased_word(word, starts, ascii_words::first_bytes(ascii));
+}
+
+// Title case of the whole words of ASCII in `length` bytes from `from`, into `out`; returns how
+// many bytes it converted. The word state goes from word to word as the mark that the last byte
+// leaves, which the next word's shift takes in, where a flag would be set and tested each time.
+// Not inlined: within the loop over the list the seven constants find no registers and are
+// loaded anew in every turn.
+[[gnu::noinline]] std::size_t title_case_ascii_words(const char* from, std::size_t length,
+                                                     bool& upper, char* out) noexcept {
+    std::uint64_t carried = upper ? 0x80U : 0U;
+    std::size_t done = 0;
+    for (; length - done >= ascii_words::width; done += ascii_words::width) {
+        const std::uint64_t word = ascii_words::load(from + done);
+        const std::uint64_t separators = ascii_separators(word);
+        ascii_words::store(title_cased_word(word, separators << 8U | carried), out + done);
+        carried = separators >> 56U;
+    }
+    upper = carried != 0;
+    return done;
 }
 
 // Up to eight ASCII bytes at once, listed. Returns how many bytes were converted.
@@ -150,11 +180,7 @@ char* title_case_run(const char* from, std::size_t length, const char* end, bool
     if (!plain) {
         // A run of ASCII holds nothing else: its whole words straight through, without the
         // general loop's tests for other characters.
-        for (; length - done >= ascii_words::width; done += ascii_words::width) {
-            ascii_words::store(
-                title_case_word(ascii_words::load(from + done), ascii_words::width, upper),
-                out + done);
-        }
+        done += title_case_ascii_words(from + done, length - done, upper, out + done);
     }
     while (done < length) {
         const auto byte = static_cast<unsigned char>(from[done]);
