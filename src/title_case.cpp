@@ -113,17 +113,24 @@ static_assert((holds_malformed_bytes & run_place_flags & ~run_starts_word) ==
     return title_cased_word(word, starts, ascii_words::first_bytes(ascii));
 }
 
-// Title case of the whole words of ASCII in `length` bytes from `from`, into `out`; returns how
-// many bytes it converted. The word state goes from word to word as the mark that the last byte
-// leaves, which the next word's shift takes in, where a flag would be set and tested each time.
-// Not inlined: within the loop over the list the seven constants find no registers and are
-// loaded anew in every turn.
+// Title case of the whole words of ASCII in `length` bytes from `from`, into `out`, up to the first
+// word that holds another byte where `among` says that one may stand there; returns how many
+// bytes it converted. The word state goes from word to word as the mark that the last byte leaves,
+// which the next word's shift takes in, where a flag would be set and tested each time. Not
+// inlined: within the loop over the list the seven constants find no registers and are loaded anew
+// in every turn.
+enum class ascii_words_among { ascii_alone, other_characters };
+
+template <ascii_words_among among>
 [[gnu::noinline]] std::size_t title_case_ascii_words(const char* from, std::size_t length,
                                                      bool& upper, char* out) noexcept {
     std::uint64_t carried = upper ? 0x80U : 0U;
     std::size_t done = 0;
     for (; length - done >= ascii_words::width; done += ascii_words::width) {
         const std::uint64_t word = ascii_words::load(from + done);
+        if (among == ascii_words_among::other_characters && (word & ascii_words::high_bits) != 0) {
+            break;
+        }
         const std::uint64_t separators = ascii_separators(word);
         ascii_words::store(title_cased_word(word, separators << 8U | carried), out + done);
         carried = separators >> 56U;
@@ -180,7 +187,8 @@ char* title_case_run(const char* from, std::size_t length, const char* end, bool
     if (!plain) {
         // A run of ASCII holds nothing else: its whole words straight through, without the
         // general loop's tests for other characters.
-        done += title_case_ascii_words(from + done, length - done, upper, out + done);
+        done += title_case_ascii_words<ascii_words_among::ascii_alone>(from + done, length - done,
+                                                                       upper, out + done);
     }
     while (done < length) {
         const auto byte = static_cast<unsigned char>(from[done]);
@@ -190,15 +198,19 @@ char* title_case_run(const char* from, std::size_t length, const char* end, bool
             while (stretch < length && static_cast<unsigned char>(from[stretch]) >= 0x80U) {
                 stretch += 3;
             }
-            std::memcpy(out + done, from + done, stretch - done);
+            // A stretch of one or two, as punctuation among words stands, goes in one word.
+            if (stretch - done <= ascii_words::width &&
+                end - (from + done) >= static_cast<std::ptrdiff_t>(ascii_words::width)) {
+                ascii_words::store(ascii_words::load(from + done), out + done);
+            } else {
+                std::memcpy(out + done, from + done, stretch - done);
+            }
             done = stretch;
             upper = plain_separates_before(from + done);
         } else if (length - done >= ascii_words::width &&
                    (ascii_words::load(from + done) & ascii_words::high_bits) == 0) {
-            ascii_words::store(
-                title_case_word(ascii_words::load(from + done), ascii_words::width, upper),
-                out + done);
-            done += ascii_words::width;
+            done += title_case_ascii_words<ascii_words_among::other_characters>(
+                from + done, length - done, upper, out + done);
         } else if (length - done >= 2 && static_cast<unsigned char>(from[done + 1]) < 0x80U &&
                    end - (from + done) >= static_cast<std::ptrdiff_t>(ascii_words::width)) {
             // The ASCII that a word begins with, the run's last few bytes included; not a lone
