@@ -517,14 +517,18 @@ template <bool three_byte>
 }
 
 // Title case of a mapped run of `length` bytes from `from`, by the loop for the characters it
-// holds, and by blocks where the vectors have a kernel for it, a block is there and the run's
-// three-byte characters, if any, are symbols such as the numero sign, which stop the vectors
-// seldom: letters of three bytes, as in Greek with accents, stop them at nearly every word.
+// holds, and by blocks where there are vectors, the run is at least `shortest_mapped_by_blocks`
+// long and its three-byte characters, if any, are symbols such as the numero sign, which stop the
+// vectors seldom: letters of three bytes, as in Greek with accents, stop them at nearly every
+// word. A shorter run, a word or two of Cyrillic among other text, costs 16-byte vectors more to
+// start on than they save.
+inline constexpr std::size_t shortest_mapped_by_blocks = 32;
+
 char* title_case_mapped_run(const char* from, std::size_t length, bool upper,
                             three_byte_content held, char* out,
                             const simd::kernels* kernels) noexcept {
     const char* const run_end = from + length;
-    const bool by_blocks = kernels != nullptr && kernels->title.two_byte != nullptr &&
+    const bool by_blocks = kernels != nullptr && length >= shortest_mapped_by_blocks &&
                            length >= kernels->block && held != three_byte_content::letters;
     if (held != three_byte_content::none) {
         return by_blocks ? title_case_pairs_by_blocks<true>(from, run_end, upper, out, *kernels)

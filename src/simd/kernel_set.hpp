@@ -25,19 +25,6 @@ constexpr short_scans short_scans_of() {
     return {first_to_look_at<V, upper_case>, first_to_look_at<V, lower_case>};
 }
 
-// Title case of runs of two-byte characters by blocks pays where a block holds 16 characters or
-// more; in a block of 16 bytes the portable code's pairs cost less (SSE2 took 16% more
-// instructions with it on Russian prose), and those sets leave the runs to it.
-template <vector_set V>
-constexpr auto title_two_byte_of() {
-    using kernel = std::size_t (*)(const char*, std::size_t, bool&, char*) noexcept;
-    if constexpr (V::width >= 32) {
-        return kernel{title_two_byte<V>};
-    } else {
-        return kernel{nullptr};
-    }
-}
-
 // The whole set of kernels for one instruction set. A short text is scanned in 16-byte blocks:
 // those of the set's own vectors, or for a wider set those of a narrower one of the same
 // processor, whose few constants cost less to set up.
@@ -48,7 +35,7 @@ constexpr kernels kernel_set(std::string_view name, short_scans scans = short_sc
             {skip_unchanged<V, upper_case>, map<V, upper_case>, scans.upper},
             {skip_unchanged<V, lower_case>, map<V, lower_case>, scans.lower},
             {title_ascii<V>, ascii_blocks_end<V>, malformed_blocks_end<V>, narrow_ascii<V>,
-             plain_blocks_end<V>, title_plain<V>, two_byte_blocks_end<V>, title_two_byte_of<V>()}};
+             plain_blocks_end<V>, title_plain<V>, two_byte_blocks_end<V>, title_two_byte<V>}};
 }
 
 }  // namespace text_case::detail::simd

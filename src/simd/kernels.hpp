@@ -71,7 +71,7 @@ struct title_kernel {
     const char* (*two_byte_end)(const char* at, const char* limit, const char* end) noexcept;
     // Title-cases whole blocks of such a run of `length` bytes at `from` into `out`, carrying
     // `upper`, while the characters inside its words are small letters of one script; returns
-    // how many bytes it wrote, whole characters. Null where the portable code does it as fast.
+    // how many bytes it wrote, whole characters.
     std::size_t (*two_byte)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
 };
 
