@@ -410,10 +410,12 @@ template <class V>
 [[gnu::always_inline]] inline typename V::vector plain_starts(const char* block,
                                                               mask_of<V> letter_bits) noexcept {
     const typename V::vector before = V::load(block - 1);
-    for (mask_of<V> after_three_bytes = letter_bits & V::high_bits(before); after_three_bytes != 0;
-         after_three_bytes &= after_three_bytes - 1) {
-        if (plain_separates_before(block + std::countr_zero(after_three_bytes))) {
-            return plain_separators<V>(V::load(block - 3), V::load(block - 2), before);
+    if (const mask_of<V> after_three_bytes = letter_bits & V::high_bits(before);
+        after_three_bytes != 0) [[unlikely]] {
+        for (mask_of<V> left = after_three_bytes; left != 0; left &= left - 1) {
+            if (plain_separates_before(block + std::countr_zero(left))) {
+                return plain_separators<V>(V::load(block - 3), V::load(block - 2), before);
+            }
         }
     }
     return ascii_separators<V>(before);
