@@ -61,7 +61,8 @@ template <class V>
 // Title case of whole blocks of a run of ASCII: a byte starts a word when the byte before it is a
 // separator (tab to carriage return, space, hyphen-minus). From the second block on, those bytes
 // are read again a byte back, as title_plain reads them, rather than moved across from the block
-// before: a load where SSE2 would take three instructions and AVX2 two.
+// before: a load where SSE2 would take three instructions and AVX2 two. Two blocks a turn, for the
+// loop's own count and test cost a tenth of a block's work.
 template <class V>
 std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
@@ -71,11 +72,19 @@ std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char*
     const vector first = V::load(from);
     V::store(out,
              title_cased<V>(first, ascii_letters<V>(first), ascii_separators<V>(first), upper));
+    const auto title_block = [from, out](std::size_t at) {
+        const vector bytes = V::load(from + at);
+        const vector starts = ascii_separators<V>(V::load(from + at - 1));
+        V::store(out + at, title_cased_at<V>(bytes, ascii_letters<V>(bytes), starts));
+    };
     std::size_t done = V::width;
-    for (; length - done >= V::width; done += V::width) {
-        const vector bytes = V::load(from + done);
-        const vector starts = ascii_separators<V>(V::load(from + done - 1));
-        V::store(out + done, title_cased_at<V>(bytes, ascii_letters<V>(bytes), starts));
+    for (; length - done >= 2 * V::width; done += 2 * V::width) {
+        title_block(done);
+        title_block(done + V::width);
+    }
+    if (length - done >= V::width) {
+        title_block(done);
+        done += V::width;
     }
     upper = unicode::ascii_separator(static_cast<unsigned char>(from[done - 1]));
     return done;
