@@ -170,10 +170,11 @@ bool separates_before(const char* at) noexcept {
 // Title case of a run listed whole, `length` bytes from `from`, into `out`: whole blocks by the
 // vectors, the rest a word of ASCII or a character at a time. A run of ASCII has only ASCII; a
 // plain one may have plain three-byte characters too. Words may be read up to `end`, and are
-// stored whole, up to seven bytes past the run, as copies of runs are. Returns the end of the run
-// written. A plain run shorter than `shortest_plain_by_blocks` goes by the portable code alone,
-// which copies its three-byte characters for less than the vectors' reading of the separators
-// in its first block (a few words of CJK among other scripts).
+// stored whole, up to seven bytes past the run; stretches of three-byte characters are copied as
+// copied runs are (copy_run), up to fifteen bytes past it. Returns the end of the run written. A
+// plain run shorter than `shortest_plain_by_blocks` goes by the portable code alone, which copies
+// its three-byte characters for less than the vectors' reading of the separators in its first
+// block (a few words of CJK among other scripts).
 inline constexpr std::size_t shortest_plain_by_blocks = 64;
 
 char* title_case_run(const char* from, std::size_t length, const char* end, bool plain, bool upper,
@@ -198,13 +199,7 @@ char* title_case_run(const char* from, std::size_t length, const char* end, bool
             while (stretch < length && static_cast<unsigned char>(from[stretch]) >= 0x80U) {
                 stretch += 3;
             }
-            // A stretch of one or two, as punctuation among words stands, goes in one word.
-            if (stretch - done <= ascii_words::width &&
-                end - (from + done) >= static_cast<std::ptrdiff_t>(ascii_words::width)) {
-                ascii_words::store(ascii_words::load(from + done), out + done);
-            } else {
-                std::memcpy(out + done, from + done, stretch - done);
-            }
+            copy_run(from + done, from + stretch, end, out + done);
             done = stretch;
             upper = plain_separates_before(from + done);
         } else if (length - done >= ascii_words::width &&
