@@ -469,17 +469,15 @@ template <bool three_byte>
             continue;
         }
         if (three_byte && lead >= 0xE0U) {
-            // No character of the mapped rows separates words, nor does its mapping: the rest of
-            // a stretch of them, a word of Georgian or of Greek with accents, takes lower case.
-            const auto word = ascii_words::load<std::uint32_t>(at);
-            out = upper ? map_three_byte<upper_case>(word, out)
-                        : map_three_byte<lower_case>(word, out);
-            upper = false;
-            at += 3;
-            while (at < stop && static_cast<unsigned char>(*at) >= 0xE0U) {
-                out = map_three_byte<lower_case>(ascii_words::load<std::uint32_t>(at), out);
+            // No character of the mapped rows separates words, nor does its mapping: a stretch of
+            // them, a word of Georgian or of Greek with accents, goes in a loop of its own.
+            do {
+                const auto word = ascii_words::load<std::uint32_t>(at);
+                out = upper ? map_three_byte<upper_case>(word, out)
+                            : map_three_byte<lower_case>(word, out);
+                upper = false;
                 at += 3;
-            }
+            } while (at < stop && static_cast<unsigned char>(*at) >= 0xE0U);
             continue;
         }
         out = title_case_two_byte_word<pairs::known>(at, run_end, upper, out);
