@@ -49,9 +49,10 @@ struct title_kernel {
     const char* (*ascii_end)(const char* at, const char* limit, const char* end) noexcept;
     // The end of whole blocks from `at`, which starts no well-formed character's continuation, of
     // ASCII and malformed bytes (bytes of 80 or more that start no well-formed character where
-    // they stand), as where text of a single-byte encoding is read as UTF-8: just past the last
-    // ASCII byte of those blocks, or `at`. It looks no further than `limit`, reading whole blocks
-    // and a byte more up to `end`, and the characters that start in them up to `end`.
+    // they stand), as where text of a single-byte encoding is read as UTF-8, and of those before
+    // the first well-formed character of the block after them: just past the last ASCII byte of
+    // all those, or `at`. It looks no further than `limit`, reading whole blocks and a byte more
+    // up to `end`, and the characters that start in them up to `end`.
     const char* (*malformed_end)(const char* at, const char* limit, const char* end) noexcept;
     // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
     std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;

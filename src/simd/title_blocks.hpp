@@ -115,21 +115,27 @@ const char* ascii_blocks_end(const char* at, const char* limit, const char* end)
 // The end of whole blocks of ASCII and malformed bytes from `at`: see the kernel's contract. A
 // block of text of a single-byte encoding shows at once that none of its bytes starts a
 // well-formed character, for none of its leads has a continuation byte after it; a lead that has
-// one (a character cut short, a surrogate, a two-byte character) is decoded.
+// one (a character cut short, a surrogate, a two-byte character) is decoded. Every byte before
+// the first well-formed character is ASCII or malformed, so the block it stands in is taken up
+// to it too: a word of another script among malformed bytes is then found where it starts, not
+// again by the portable code from the last whole block.
 template <class V>
 const char* malformed_blocks_end(const char* at, const char* limit, const char* end) noexcept {
     constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
     const char* ascii_end = at;
     while (limit - at >= width && end - at > width) {
         const typename V::vector bytes = V::load(at);
+        mask_of<V> ascii = first_bytes<V>(V::width) & ~V::high_bits(bytes);
         for (mask_of<V> continued = V::high_bits(V::bit_and(
                  V::in_range_u8(bytes, 0xC2, 0xF4), V::in_range_u8(V::load(at + 1), 0x80, 0xBF)));
              continued != 0; continued &= continued - 1) {
-            if (utf8::decode(at + std::countr_zero(continued), end).well_formed) {
-                return ascii_end;
+            const auto lead = static_cast<unsigned>(std::countr_zero(continued));
+            if (utf8::decode(at + lead, end).well_formed) {
+                ascii &= first_bytes<V>(lead);
+                return ascii != 0 ? at + std::bit_width(ascii) : ascii_end;
             }
         }
-        if (const mask_of<V> ascii = first_bytes<V>(V::width) & ~V::high_bits(bytes); ascii != 0) {
+        if (ascii != 0) {
             ascii_end = at + std::bit_width(ascii);
         }
         at += width;
