@@ -870,30 +870,40 @@ char* title_case_ascii_with_malformed(const char* from, std::size_t length, cons
 
 // The same where a kernel set is chosen and the run holds a block: a chunk at a time, its bytes
 // title-cased one for one by the vectors into room of their own (a malformed byte kept as it is,
-// which, as U+FFFD, is no letter and separates no words), the last block of each chunk read again
-// where it ends, then written out with U+FFFD for each byte that is not ASCII. The stretches of
-// ASCII between malformed bytes are mostly shorter than a block, and a kernel asked for each one
-// would return at once.
-char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t length, bool upper,
-                                                char* out, const simd::kernels& kernels) noexcept {
+// which, as U+FFFD, is no letter and separates no words), then written out with U+FFFD for each
+// byte that is not ASCII. A chunk that ends within a block is read on to the block's end where
+// `end` allows, as the run's last one mostly can; otherwise its last block is read again where it
+// ends. The stretches of ASCII between malformed bytes are mostly shorter than a block, and a
+// kernel asked for each one would return at once.
+char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t length,
+                                                const char* end, bool upper, char* out,
+                                                const simd::kernels& kernels) noexcept {
     constexpr std::size_t chunk = 512;
     constexpr std::size_t width = ascii_words::width;
     const std::size_t block = kernels.block;
     std::array<char, chunk + width> titled;
     std::size_t done = 0;
     while (done < length) {
-        // A last piece shorter than a block is read as the run's last block, whose bytes before
-        // the piece are written already: the word state it starts with is that of its first
-        // byte alone, which is not written again.
-        const std::size_t size = std::max(std::min(chunk, length - done), block);
-        const char* const at = length - done < block ? from + length - block : from + done;
-        const auto skipped = static_cast<std::size_t>(from + done - at);
-        const std::size_t whole = kernels.title.ascii(at, size, upper, titled.data());
-        if (whole != size) {
-            const std::size_t last = size - block;
-            upper = unicode::ascii_separator(static_cast<unsigned char>(at[last - 1]));
-            kernels.title.ascii(at + last, block, upper, titled.data() + last);
+        const std::size_t piece = std::min(chunk, length - done);
+        const std::size_t blocks = (piece + block - 1) / block * block;
+        std::size_t size = piece;
+        const char* at = from + done;
+        if (blocks <= chunk && static_cast<std::size_t>(end - at) >= blocks) {
+            kernels.title.ascii(at, blocks, upper, titled.data());
+            upper = unicode::ascii_separator(static_cast<unsigned char>(at[piece - 1]));
+        } else {
+            // A last piece shorter than a block is read as the run's last block, whose bytes
+            // before the piece are written already: the word state it starts with is that of its
+            // first byte alone, which is not written again.
+            size = std::max(piece, block);
+            at = piece < block ? from + length - block : at;
+            if (kernels.title.ascii(at, size, upper, titled.data()) != size) {
+                const std::size_t last = size - block;
+                upper = unicode::ascii_separator(static_cast<unsigned char>(at[last - 1]));
+                kernels.title.ascii(at + last, block, upper, titled.data() + last);
+            }
         }
+        const auto skipped = static_cast<std::size_t>(from + done - at);
         // Eight bytes at a time, each word stored whole and written over from where its ASCII
         // ends: by U+FFFD for each malformed byte there, or by the next word. The zeros past the
         // chunk end its last word and its last malformed bytes.
@@ -996,8 +1006,8 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
                     out = title_case_mapped_run(from, length, starts_word, held, out, kernels);
                 } else if ((place & holds_malformed_bytes) != 0) {
                     out = kernels != nullptr && length >= kernels->block
-                              ? title_case_ascii_with_malformed_by_blocks(from, length, starts_word,
-                                                                          out, *kernels)
+                              ? title_case_ascii_with_malformed_by_blocks(
+                                    from, length, slice_end, starts_word, out, *kernels)
                               : title_case_ascii_with_malformed(from, length, slice_end,
                                                                 starts_word, out);
                 } else {
