@@ -19,12 +19,30 @@
 
 namespace text_case::detail::simd {
 
+// The separator of ASCII whose low four bits are the entry's place, 0x80 where none is: the
+// hyphen-minus shares its low four bits with the carriage return, and is tested apart.
+inline constexpr nibble_table ascii_separator_by_low_bits = [] {
+    nibble_table table{};
+    table.fill(0x80);
+    for (const unsigned char separator : {'\t', '\n', '\v', '\f', '\r', ' '}) {
+        table[separator & 0x0FU] = separator;
+    }
+    return table;
+}();
+
 // 0xFF at each byte of a block that is ASCII white space or hyphen-minus.
 template <class V>
 [[gnu::always_inline]] inline typename V::vector ascii_separators(
     typename V::vector bytes) noexcept {
-    return V::bit_or(V::in_range_u8(bytes, '\t', '\r'),
-                     V::bit_or(V::equal8(bytes, V::splat8(' ')), V::equal8(bytes, V::splat8('-'))));
+    const typename V::vector hyphens = V::equal8(bytes, V::splat8('-'));
+    if constexpr (nibble_lookup_set<V>) {
+        // No byte of 0x80 or more equals its entry, 0 or one of those above.
+        return V::bit_or(V::equal8(V::lookup_low_nibble(ascii_separator_by_low_bits, bytes), bytes),
+                         hyphens);
+    } else {
+        return V::bit_or(V::in_range_u8(bytes, '\t', '\r'),
+                         V::bit_or(V::equal8(bytes, V::splat8(' ')), hyphens));
+    }
 }
 
 // A letter's case is its bit 0x20: clear in a capital, set in a small letter.

@@ -4,6 +4,7 @@
 // each one. Masks have a bit per byte of the vector, the first byte in the lowest bit.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <concepts>
 #include <cstdint>
@@ -65,6 +66,19 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     // Characters of 32 bits: V::width of them narrowed to bytes where all are ASCII (false, and
     // nothing stored, where not).
     { V::narrow_characters(list, to) } -> std::same_as<bool>;
+};
+
+// Sixteen bytes that a set with a byte shuffle looks bytes up in, by their low four bits.
+using nibble_table = std::array<std::uint8_t, 16>;
+
+// A set with that shuffle states it so; the kernels that test bytes against a few scattered values
+// look them up where they can, and compare them range by range where not.
+template <class V>
+concept nibble_lookup_set = vector_set<V> &&
+    requires(typename V::vector v, const nibble_table& table) {
+    // Each byte below 0x80 replaced by the table's entry at its low four bits; a byte of 0x80
+    // or more by 0, or by that entry, as the set has it.
+    { V::lookup_low_nibble(table, v) } -> std::same_as<typename V::vector>;
 };
 
 template <vector_set V>

@@ -46,6 +46,10 @@ struct neon {
         return vcleq_u8(vsubq_u8(v, splat8(first)), splat8(last - first));
     }
     static vector equal8(vector a, vector b) { return vceqq_u8(a, b); }
+    // A byte of 0x80 or more gives its low four bits' entry.
+    static vector lookup_low_nibble(const nibble_table& table, vector v) {
+        return vqtbl1q_u8(vld1q_u8(table.data()), vandq_u8(v, splat8(0x0F)));
+    }
     static vector shift_in_byte(vector v) { return vextq_u8(zero(), v, 15); }
     static vector shift_out_byte(vector v) { return vextq_u8(v, zero(), 1); }
 
@@ -101,7 +105,7 @@ struct neon {
     }
 };
 
-static_assert(vector_set<neon>);
+static_assert(nibble_lookup_set<neon>);
 
 }  // namespace
 

@@ -7,7 +7,7 @@
 
 namespace text_case::detail::simd {
 
-static_assert(vector_set<avx2>);
+static_assert(nibble_lookup_set<avx2>);
 
 extern const kernels avx2_kernels;
 constinit const kernels avx2_kernels = kernel_set<avx2>("avx2", sse2_short_scans);

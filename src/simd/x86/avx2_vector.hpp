@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "../vector.hpp"
+
 namespace text_case::detail::simd {
 namespace {  // one copy per instruction set, on purpose
 
@@ -75,6 +77,12 @@ struct avx2 {
     static vector widen_high(vector v) { return _mm256_unpackhi_epi8(v, zero()); }
     static vector narrow_masks(vector low, vector high) { return _mm256_packs_epi16(low, high); }
     static vector narrow_values(vector low, vector high) { return _mm256_packus_epi16(low, high); }
+    // A byte of 0x80 or more gives 0.
+    static vector lookup_low_nibble(const nibble_table& table, vector v) {
+        return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm_loadu_si128(
+                                       reinterpret_cast<const __m128i*>(table.data()))),
+                                   v);
+    }
     // Every byte moves one place up (byte i becomes byte i + 1), or one place down.
     static vector shift_in_byte(vector v) {
         return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
