@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -177,15 +178,17 @@ TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAroundMalformedBytes) {
 
 // Runs of caseless three-byte characters (CJK, kana, Hangul) go through the kernels whole blocks
 // at a time, a character cut by a block boundary carried into the next: whatever ends such a run,
-// at every offset, comes out as the portable code makes it. A letter that changes before the run
-// has it mapped; without one, it is skipped. (A tail keeps every text longer than the short texts
-// that the portable code takes alone.)
+// at every offset, comes out as the portable code makes it: a NUL byte before two continuation
+// bytes too, which a kernel that looks leads up in a table must not take for a character. A letter
+// that changes before the run has it mapped; without one, it is skipped. (A tail keeps every text
+// longer than the short texts that the portable code takes alone.)
 TEST(WholeTextCase, VectorPathsAgreeWithThePortableOneAfterCaselessRuns) {
     constexpr std::u8string_view caseless =
         u8"漢字とかなカタカナ너와東京の朝はまだ静かで駅前の小さな店";
-    for (const std::string_view after :
-         {"a", "Z", "1", "ж", "Ж", "ß", "ქ", "Ἀ", "Ⓐ", "、", "😀", "\xFF", "\x81", "\xE3\x81",
-          "\xE3\x81\xFF", "\xED\xA0\x80"}) {
+    constexpr std::string_view nul("\0\x80\x80", 3);
+    for (const std::string_view after : std::initializer_list<std::string_view>{
+             "a", "Z", "1", "ж", "Ж", "ß", "ქ", "Ἀ", "Ⓐ", "、", "😀", "\xFF", "\x81", "\xE3\x81",
+             "\xE3\x81\xFF", "\xED\xA0\x80", nul}) {
         for (std::size_t count = 0; count <= 28; ++count) {
             const std::string run(reinterpret_cast<const char*>(caseless.data()), 3 * count);
             const std::string text = run + std::string(after) + "ПРОГРАММЫ 漢字 Abc 漢字かな" +

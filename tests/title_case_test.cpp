@@ -352,15 +352,17 @@ TEST(TitleCase, RunsWithMalformedBytesEndAtAWellFormedCharacter) {
 // ASCII with punctuation and CJK goes as one run too, title-cased as it is copied: of its
 // three-byte characters, the spaces, hyphens and separators among the punctuation and the
 // ideographic space and katakana middle dot start the next word; dashes, quotation marks, the
-// ellipsis, the euro sign, the zero-width space and CJK do not. Letterlike symbols that change
+// ellipsis, the euro sign, the zero-width space, CJK and the NUL byte do not (after CJK and before
+// two continuation bytes, which must not pass for a character's). Letterlike symbols that change
 // case, a separator outside the run's kinds and Cyrillic of a three-byte lead end the run. Each
 // stands at every offset of the vector blocks, with its three bytes cut by a block's end and the
 // run going on for several blocks after it, behind characters of every kind, on every kernel set.
 TEST(TitleCase, PlainRunsFindTheirSeparatorsAtEveryOffset) {
-    const std::array<std::string_view, 22> middles{
+    constexpr std::string_view nul("漢\0\x80\x80", 6);
+    const std::array<std::string_view, 23> middles{
         "\u2000", "\u200A", "\u2010", "\u2011", "\u2028", "\u2029", "\u202F", "\u205F",
         "\u3000", "\u30FB", "\u2012", "\u2014", "\u201C", "\u2026", "\u20AC", "\u200B",
-        "\u3001", "漢",     "\u2126", "\u2132", "\u2E17", "\uA640"};
+        "\u3001", "漢",     "\u2126", "\u2132", "\u2E17", "\uA640", nul};
     const std::array<std::string_view, 4> before{"", "é", "\xFF", "ǅ"};
     for (const std::string_view lead : before) {
         for (const std::string_view middle : middles) {

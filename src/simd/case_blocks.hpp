@@ -403,14 +403,33 @@ struct block_extent {
     mask_of<V> changes;
 };
 
+// Each of those leads at the place of its low four bits, for bytes moved down by E0 so that the
+// leads come to 00 to 0F: a byte is one where it equals its entry. The other entries are 0, and FF
+// at the place of E0, which no byte with those low bits is (the NUL byte, moved to 20, reads it).
+inline constexpr nibble_table caseless_lead_by_low_bits = [] {
+    nibble_table table{};
+    for (unsigned low = 0; low < table.size(); ++low) {
+        const unsigned lead = 0xE0U + low;
+        table[low] = static_cast<std::uint8_t>(caseless_three_byte_lead(lead) ? lead
+                                               : low == 0                     ? 0xFFU
+                                                                              : 0U);
+    }
+    return table;
+}();
+
 // 0xFF in each byte of a block that is one of those leads.
 template <class V>
 [[gnu::always_inline]] inline typename V::vector caseless_lead_bytes(
     typename V::vector bytes) noexcept {
-    const typename V::vector between = V::in_range_u8(bytes, 0xE3, 0xEE);
-    const typename V::vector excluded =
-        V::bit_or(V::equal8(bytes, V::splat8(0xEA)), V::equal8(bytes, V::splat8(0xED)));
-    return V::bit_andnot(excluded, between);
+    if constexpr (nibble_lookup_set<V>) {
+        const typename V::vector moved = V::add8(bytes, V::splat8(0x20));
+        return V::equal8(V::lookup_low_nibble(caseless_lead_by_low_bits, moved), bytes);
+    } else {
+        const typename V::vector between = V::in_range_u8(bytes, 0xE3, 0xEE);
+        const typename V::vector excluded =
+            V::bit_or(V::equal8(bytes, V::splat8(0xEA)), V::equal8(bytes, V::splat8(0xED)));
+        return V::bit_andnot(excluded, between);
+    }
 }
 
 // A block of ASCII and three-byte characters of those leads.

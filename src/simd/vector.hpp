@@ -43,9 +43,10 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     // The top bit of each byte, as a mask.
     { V::high_bits(v) } -> std::same_as<typename V::mask>;
 
-    // Bytes: unsigned ranges and equality.
+    // Bytes: unsigned ranges, equality and sums (modulo 256).
     { V::in_range_u8(v, value, value) } -> std::same_as<typename V::vector>;
     { V::equal8(v, v) } -> std::same_as<typename V::vector>;
+    { V::add8(v, v) } -> std::same_as<typename V::vector>;
     // Every byte moves one place up (byte i becomes byte i + 1, byte 0 becomes 0), or down.
     { V::shift_in_byte(v) } -> std::same_as<typename V::vector>;
     { V::shift_out_byte(v) } -> std::same_as<typename V::vector>;

@@ -46,6 +46,7 @@ struct neon {
         return vcleq_u8(vsubq_u8(v, splat8(first)), splat8(last - first));
     }
     static vector equal8(vector a, vector b) { return vceqq_u8(a, b); }
+    static vector add8(vector a, vector b) { return vaddq_u8(a, b); }
     // A byte of 0x80 or more gives its low four bits' entry.
     static vector lookup_low_nibble(const nibble_table& table, vector v) {
         return vqtbl1q_u8(vld1q_u8(table.data()), vandq_u8(v, splat8(0x0F)));

@@ -61,6 +61,7 @@ struct sse2 {
     }
     static vector greater16(vector v, int value) { return _mm_cmpgt_epi16(v, splat16(value)); }
     static vector equal8(vector a, vector b) { return _mm_cmpeq_epi8(a, b); }
+    static vector add8(vector a, vector b) { return _mm_add_epi8(a, b); }
     static vector equal16(vector a, vector b) { return _mm_cmpeq_epi16(a, b); }
     static vector add16(vector a, vector b) { return _mm_add_epi16(a, b); }
     static vector shift_left16(vector v, int bits) { return _mm_slli_epi16(v, bits); }
