@@ -139,8 +139,8 @@ constexpr bool caseless_sequence_lead(std::uint32_t word) noexcept {
     return (caseless_leads >> (word & 0x0FU) & 1U) != 0;
 }
 
-// Whether a three-byte character that the table's mapping leaves alone starts at `at`, of which
-// four bytes may be read. Those of the caseless leads show it in their lead; for the others the
+// Whether the bytes of `word` (the lead lowest) start a three-byte character that the table's
+// mapping leaves alone. Those of the caseless leads show it in their lead; for the others the
 // sequence's own bits find its block in the table, where reading the character would take a
 // decoding and three tables.
 [[gnu::always_inline]] inline bool copied_three_byte(
@@ -148,9 +148,22 @@ constexpr bool caseless_sequence_lead(std::uint32_t word) noexcept {
     return utf8::three_byte_sequence(word) &&
            (caseless_sequence_lead(word) || table.holds(utf8::three_byte_block(word)));
 }
-[[gnu::always_inline]] inline bool copied_three_byte_at(
-    const char* at, const copied_three_byte_table& table) noexcept {
-    return copied_three_byte(ascii_words::load<std::uint32_t>(at), table);
+
+// Four-byte characters from U+12000 on (F0 92 80 80), where the first 4,096 wholly past the end of
+// the case table start, neither change case nor separate words: emoji, most of all. Their lead and
+// second byte show it, where decoding one would take three tests and a lookup.
+inline constexpr unsigned first_copied_four_byte_second =
+    0x80U | ((unicode_data::case_limit + 0xFFFU) >> 12U);
+static_assert(first_copied_four_byte_second <= 0xBFU, "the case table ends in the first plane");
+
+// Whether the bytes of `word` (the lead lowest) start a well-formed four-byte character of those.
+constexpr bool copied_four_byte(std::uint32_t word) noexcept {
+    const unsigned lead = word & 0xFFU;
+    const unsigned second = word >> 8U & 0xFFU;
+    const unsigned low = lead == 0xF0U ? first_copied_four_byte_second : 0x80U;
+    const unsigned high = lead == 0xF4U ? 0x8FU : 0xBFU;
+    return (word & 0xC0C0'0000U) == 0x8080'0000U && lead - 0xF0U <= 4U &&
+           second - low <= high - low;
 }
 
 // Whether the bytes of `word` (the lead lowest) start a three-byte character that title case lists

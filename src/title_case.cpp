@@ -36,20 +36,19 @@ static_assert(utf8::encoded_length(utf8::replacement_character) <= title_case_gr
 // One block of converted characters; a block may run a few characters past the slice it reads.
 using character_list = std::array<char32_t, slice_size + slice_overrun>;
 
-// A run of three-byte characters that title case leaves as they are (the scripts of India, most
-// symbols) is not decoded: it takes two entries of the list, this mark with the run's length in
-// bytes, then where it starts in the slice, and is copied whole when the list is encoded. A run of
-// ASCII, a whole word of it or more, is listed alike, with its own mark, and whether it starts a
-// word beside where it starts; it is title-cased as it is copied, with the malformed bytes among
-// it, if any, as U+FFFD. So is a plain run: ASCII with
-// three-byte characters that no mapping changes and whose bytes show it (CJK, kana, Hangul,
-// dashes, quotation marks), as in typographic prose and the text of East Asia. So is a mapped run:
-// words of Cyrillic, Greek or Armenian, two-byte characters, with the ASCII between them (the
-// spaces, hyphens and commas that end their words) and the three-byte characters among them that
-// separate no words (Greek with accents, Georgian, Vietnamese, the numero sign, and the dashes,
-// quotation marks and ellipses of typographic prose): it is mapped from its bytes when the list
-// is encoded, by the tables of encoded mappings, and never decoded. No character is as large as a
-// mark.
+// A run of three- and four-byte characters that title case leaves as they are (the scripts of
+// India, most symbols, emoji) is not decoded: it takes two entries of the list, this mark with the
+// run's length in bytes, then where it starts in the slice, and is copied whole when the list is
+// encoded. A run of ASCII, a whole word of it or more, is listed alike, with its own mark, and
+// whether it starts a word beside where it starts; it is title-cased as it is copied, with the
+// malformed bytes among it, if any, as U+FFFD. So is a plain run: ASCII with three-byte characters
+// that no mapping changes and whose bytes show it (CJK, kana, Hangul, dashes, quotation marks), as
+// in typographic prose and the text of East Asia. So is a mapped run: words of Cyrillic, Greek or
+// Armenian, two-byte characters, with the ASCII between them (the spaces, hyphens and commas that
+// end their words) and the three-byte characters among them that separate no words (Greek with
+// accents, Georgian, Vietnamese, the numero sign, and the dashes, quotation marks and ellipses of
+// typographic prose): it is mapped from its bytes when the list is encoded, by the tables of
+// encoded mappings, and never decoded. No character is as large as a mark.
 inline constexpr char32_t copied_run = 0x8000'0000U;
 inline constexpr char32_t ascii_run = 0xC000'0000U;
 inline constexpr char32_t plain_run = 0xA000'0000U;
@@ -153,8 +152,9 @@ std::size_t title_case_ascii(std::uint64_t word, bool& upper, char32_t* chars) n
 }
 
 // Whether the character that ends just before `at`, of a run listed whole, separates words: an
-// ASCII byte, a two-byte character (whose lead stands two bytes back, where a three-byte one has a
-// continuation byte) or a three-byte one.
+// ASCII byte, a two-byte character (whose lead stands two bytes back, where a longer one has a
+// continuation byte) or a three-byte one. The last three bytes of a four-byte one make no
+// three-byte character, and none of those separates.
 bool separates_before(const char* at) noexcept {
     const auto last = static_cast<unsigned char>(at[-1]);
     if (last < 0x80U) {
@@ -165,6 +165,13 @@ bool separates_before(const char* at) noexcept {
             utf8::two_byte_code(ascii_words::load<std::uint16_t>(at - 2)));
     }
     return unicode::is_word_separator(utf8::three_byte_character_at(at - 3));
+}
+
+// The length of the character at `at` that title case copies as it is, of three bytes or four, or
+// 0 where none starts there; four bytes may be read.
+[[gnu::always_inline]] inline unsigned copied_length_at(const char* at) noexcept {
+    const auto word = ascii_words::load<std::uint32_t>(at);
+    return copied_three_byte(word, copied_in_title_case) ? 3U : copied_four_byte(word) ? 4U : 0U;
 }
 
 // Title case of a run listed whole, `length` bytes from `from`, into `out`: whole blocks by the
@@ -772,15 +779,15 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             const char* const run_start = at;
             at = plain_run_end(at + 3, limit, end, vectors, block, plains);
             list_run(plain_run, run_start);
-        } else if (end - at >= 4 && copied_three_byte_at(at, copied_in_title_case)) {
-            // A run that title case leaves alone, copied when the list is encoded. Only its last
-            // character's word state counts: none of them changes case.
+        } else if (unsigned length = end - at >= 4 ? copied_length_at(at) : 0U; length != 0) {
+            // A run that title case leaves alone, copied when the list is encoded: the scripts of
+            // India, symbols, emoji. Only its last character's word state counts: none of them
+            // changes case.
             const char* const run_start = at;
             const char* const quads_end = end - 3;
             do {
-                at += 3;
-            } while (at < limit && at < quads_end &&
-                     copied_three_byte_at(at, copied_in_title_case));
+                at += length;
+            } while (at < limit && at < quads_end && (length = copied_length_at(at)) != 0);
             list_run(copied_run, run_start);
         } else if (end - at >= 4 && mapped_rows.holds(ascii_words::load<std::uint32_t>(at))) {
             // A mapped run that starts with a three-byte character: Greek with accents, say.

@@ -248,6 +248,47 @@ TEST(TitleCase, CopiedRunsCarryTheWordStateOfTheirLastCharacter) {
     }
 }
 
+// Four-byte characters past the case table (emoji, say) go in those runs too, alone or after CJK,
+// and so does any run of them across a slice's end; the word after them is no new word. A
+// four-byte letter that changes case (Deseret) ends such a run, at the start of a word or not.
+TEST(TitleCase, CopiedRunsTakeFourByteCharacters) {
+    const std::array<std::string_view, 5> runs{"😀", "😀🎉👍", "東京😀", "\U0010FFFD\U00012000", "😀𐐨𐐀"};
+    const std::array<std::string_view, 4> afters{" word", "word", "-word", "\u3000Word"};
+    for (const std::string_view run : runs) {
+        for (const std::string_view after : afters) {
+            for (std::size_t length = 4080; length <= 4100; ++length) {
+                std::string text = words_after("", length);
+                text += run;
+                text += after;
+                text += " 𐐨𐐀 ";
+                text += run;
+                expect_title_on_every_set(text);
+            }
+        }
+    }
+}
+
+// The four-byte characters whose bytes say that title case copies them are the well-formed ones
+// from U+12000 on: every lead from F0, every second byte, and continuation bytes or not after them.
+TEST(TitleCase, CopiedFourByteCharactersAreTheWellFormedOnesPastTheCaseTable) {
+    for (unsigned lead = 0xF0; lead <= 0xFF; ++lead) {
+        for (unsigned second = 0; second <= 0xFF; ++second) {
+            for (const unsigned rest : {0x41U, 0x80U, 0xBFU, 0xC0U}) {
+                const std::array<char, 4> bytes{static_cast<char>(lead), static_cast<char>(second),
+                                                static_cast<char>(rest), static_cast<char>(rest)};
+                const text_case::utf8::decoded read =
+                    text_case::utf8::decode(bytes.data(), bytes.data() + bytes.size());
+                const bool copied =
+                    read.well_formed && read.length == 4 && read.character >= 0x12000;
+                EXPECT_EQ(text_case::detail::copied_four_byte(lead | second << 8U | rest << 16U |
+                                                              rest << 24U),
+                          copied)
+                    << std::hex << lead << ' ' << second << ' ' << rest;
+            }
+        }
+    }
+}
+
 // Runs of whole words of ASCII are listed as one entry and title-cased as they are copied: the
 // word state comes into a run from the character before it and leaves by the run's last byte.
 // Runs of every length around the vector blocks, each after a character of every kind and ending
