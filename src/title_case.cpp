@@ -888,7 +888,9 @@ char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t le
     constexpr std::size_t chunk = 512;
     constexpr std::size_t width = ascii_words::width;
     const std::size_t block = kernels.block;
-    std::array<char, chunk + width> titled;
+    // Room for a chunk, and for what is read past it: the writing out's words, and its kernel.
+    constexpr std::size_t read_past = std::max(width, simd::replacement_read_past);
+    std::array<char, chunk + read_past> titled;
     std::size_t done = 0;
     while (done < length) {
         const std::size_t piece = std::min(chunk, length - done);
@@ -911,12 +913,18 @@ char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t le
             }
         }
         const auto skipped = static_cast<std::size_t>(from + done - at);
-        // Eight bytes at a time, each word stored whole and written over from where its ASCII
-        // ends: by U+FFFD for each malformed byte there, or by the next word. The zeros past the
-        // chunk end its last word and its last malformed bytes.
-        std::memset(titled.data() + size, 0, width);
+        // By the kernel, then eight bytes at a time, each word stored whole and written over from
+        // where its ASCII ends: by U+FFFD for each malformed byte there, or by the next word. The
+        // zeros past the chunk end its last word and its last malformed bytes.
+        std::memset(titled.data() + size, 0, read_past);
         const char* read = titled.data() + skipped;
         const char* const read_end = titled.data() + size;
+        if (kernels.title.replace_malformed != nullptr) {
+            const simd::replaced written =
+                kernels.title.replace_malformed(read, size - skipped, out);
+            read += written.read;
+            out = written.written_end;
+        }
         while (read < read_end) {
             const std::uint64_t word = ascii_words::load(read);
             ascii_words::store(word, out);

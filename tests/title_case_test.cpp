@@ -370,6 +370,22 @@ TEST(TitleCase, TextOfASingleByteEncodingReadAsUtf8) {
     }
 }
 
+// Where a set has a shuffle of bytes, the malformed bytes of such a run come out as U+FFFD a
+// quarter of a block at a time, by a pattern that where they stand chooses: every pattern of eight
+// bytes, malformed or not, at every offset of those steps, over several chunks of the run, on
+// every set.
+TEST(TitleCase, MalformedBytesInEveryPatternComeOutAsReplacements) {
+    std::string patterns;
+    for (unsigned malformed = 0; malformed < 256; ++malformed) {
+        for (unsigned i = 0; i < 8; ++i) {
+            patterns += (malformed >> i & 1U) != 0 ? '\xE9' : i % 3 == 0 ? ' ' : 'a';
+        }
+    }
+    for (std::size_t shift = 0; shift < 8; ++shift) {
+        expect_title_on_every_set(words_after("", shift) + patterns + "end");
+    }
+}
+
 // Text of a single-byte encoding read as UTF-8, which the vectors take by blocks, up to a
 // well-formed character of another script: the blocks stop at it at every offset, where the
 // malformed bytes before it come out as U+FFFD and start no word, and go on after it, on every

@@ -41,6 +41,9 @@ constexpr auto growing_runs = std::to_array<growing_run>({
     {"malformed bytes between changes",
      "a\xFF"
      "A\x80"},
+    {"seven malformed bytes to each letter, in title case a run of ASCII that holds them",
+     "\xFF\xFF\xFF\xFF\xFF\xFF\xFF"
+     "a"},
 });
 
 class WorstGrowth : public testing::TestWithParam<growing_run> {};

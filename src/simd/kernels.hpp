@@ -36,6 +36,15 @@ struct case_kernel {
     const char* (*first_to_look_at)(const char* at, const char* end) noexcept;
 };
 
+// How far replace_malformed read, and where what it wrote ends.
+struct replaced {
+    std::size_t read;
+    char* written_end;
+};
+
+// What replace_malformed may read past its bytes.
+inline constexpr std::size_t replacement_read_past = 32;
+
 // Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII (with
 // punctuation and CJK) and its blocks of ASCII and two-byte characters.
 struct title_kernel {
@@ -74,6 +83,12 @@ struct title_kernel {
     // `upper`, while the characters inside its words are small letters of one script; returns
     // how many bytes it wrote, whole characters.
     std::size_t (*two_byte)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
+    // Writes the `length` bytes at `from` (ASCII title-cased by `ascii`, with its malformed bytes)
+    // to `out`, each byte of 80 or more as U+FFFD, some bytes at a time; returns how many it read,
+    // all but fewer than eight, and the end of what it wrote. It reads up to
+    // `replacement_read_past` bytes past the `length`, and stores up to a block past what it
+    // writes. Null where the set has no shuffle of bytes, which it takes.
+    replaced (*replace_malformed)(const char* from, std::size_t length, char* out) noexcept;
 };
 
 // No set reads fewer bytes at once than this.

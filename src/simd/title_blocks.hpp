@@ -3,6 +3,7 @@
 // found and those runs title-cased, and the list's ASCII encoded back a block at a time.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -489,6 +490,76 @@ std::size_t title_plain(const char* from, std::size_t length, bool& upper, char*
     }
     upper = plain_separates_before(from + done);
     return done;
+}
+
+// How replace_malformed writes `step` bytes by one shuffle of a vector that holds them and, after
+// them, the three bytes of U+FFFD: for each mask of the malformed bytes among them (bit i for the
+// i-th), where each byte written comes from, and how many bytes are written.
+template <unsigned step, unsigned width>
+struct replacement_patterns {
+    std::array<std::array<std::uint8_t, width>, std::size_t{1} << step> places{};
+    std::array<std::uint8_t, std::size_t{1} << step> lengths{};
+};
+
+template <unsigned step, unsigned width>
+inline constexpr replacement_patterns<step, width> replacement_patterns_of = [] {
+    replacement_patterns<step, width> patterns;
+    for (unsigned malformed = 0; malformed < patterns.lengths.size(); ++malformed) {
+        auto& places = patterns.places[malformed];
+        places.fill(0x80);  // written as 0, past what is kept
+        unsigned written = 0;
+        for (unsigned byte = 0; byte < step; ++byte) {
+            if ((malformed >> byte & 1U) != 0) {
+                for (unsigned i = 0; i < 3; ++i) {
+                    places[written++] = static_cast<std::uint8_t>(step + i);
+                }
+            } else {
+                places[written++] = static_cast<std::uint8_t>(byte);
+            }
+        }
+        patterns.lengths[malformed] = static_cast<std::uint8_t>(written);
+    }
+    return patterns;
+}();
+
+// See the kernel's contract. A quarter of a block at a time, whose bytes come out three times as
+// many at the most, so that one shuffle of the first sixteen bytes writes them; the malformed
+// bytes' mask chooses the pattern, with no branch on them.
+template <nibble_lookup_set V>
+replaced replace_malformed(const char* from, std::size_t length, char* out) noexcept {
+    using vector = typename V::vector;
+    constexpr unsigned step = V::width / 4;
+    static_assert(step + 3 <= 16 && V::width - step <= replacement_read_past);
+    const auto& patterns = replacement_patterns_of<step, V::width>;
+    std::array<char, V::width> kept_bytes{};
+    std::array<char, V::width> replacement_bytes{};
+    for (unsigned i = 0; i < step; ++i) {
+        kept_bytes[i] = '\xFF';
+    }
+    std::memcpy(replacement_bytes.data() + step, "\xEF\xBF\xBD", 3);
+    const vector kept = V::load(kept_bytes.data());
+    const vector replacement = V::load(replacement_bytes.data());
+    std::size_t done = 0;
+    for (; length - done >= step; done += step) {
+        const vector bytes = V::load(from + done);
+        const unsigned malformed = V::high_bits(bytes) & ((1U << step) - 1U);
+        const vector source = V::bit_or(V::bit_and(bytes, kept), replacement);
+        const auto& places = patterns.places[malformed];
+        V::store(out,
+                 V::shuffle_first16(source, V::load(reinterpret_cast<const char*>(places.data()))));
+        out += patterns.lengths[malformed];
+    }
+    return {done, out};
+}
+
+// The kernel where the set has what it takes.
+template <vector_set V>
+constexpr auto replace_malformed_of() noexcept -> decltype(title_kernel::replace_malformed) {
+    if constexpr (nibble_lookup_set<V>) {
+        return replace_malformed<V>;
+    } else {
+        return nullptr;
+    }
 }
 
 }  // namespace text_case::detail::simd

@@ -80,6 +80,9 @@ concept nibble_lookup_set = vector_set<V> &&
     // Each byte below 0x80 replaced by the table's entry at its low four bits; a byte of 0x80
     // or more by 0, or by that entry, as the set has it.
     { V::lookup_low_nibble(table, v) } -> std::same_as<typename V::vector>;
+    // Each index below 16 replaced by the byte at that place among the first sixteen of the
+    // first vector, an index of 0x80 or more by 0.
+    { V::shuffle_first16(v, v) } -> std::same_as<typename V::vector>;
 };
 
 template <vector_set V>

@@ -51,6 +51,9 @@ struct neon {
     static vector lookup_low_nibble(const nibble_table& table, vector v) {
         return vqtbl1q_u8(vld1q_u8(table.data()), vandq_u8(v, splat8(0x0F)));
     }
+    static vector shuffle_first16(vector source, vector indices) {
+        return vqtbl1q_u8(source, indices);
+    }
     static vector shift_in_byte(vector v) { return vextq_u8(zero(), v, 15); }
     static vector shift_out_byte(vector v) { return vextq_u8(v, zero(), 1); }
 

@@ -84,6 +84,10 @@ struct avx2 {
                                        reinterpret_cast<const __m128i*>(table.data()))),
                                    v);
     }
+    static vector shuffle_first16(vector source, vector indices) {
+        return _mm256_shuffle_epi8(_mm256_broadcastsi128_si256(_mm256_castsi256_si128(source)),
+                                   indices);
+    }
     // Every byte moves one place up (byte i becomes byte i + 1), or one place down.
     static vector shift_in_byte(vector v) {
         return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, v, 0x08), 15);
