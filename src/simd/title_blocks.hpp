@@ -25,8 +25,13 @@ namespace text_case::detail::simd {
 inline constexpr nibble_table ascii_separator_by_low_bits = [] {
     nibble_table table{};
     table.fill(0x80);
-    for (const unsigned char separator : {'\t', '\n', '\v', '\f', '\r', ' '}) {
-        table[separator & 0x0FU] = separator;
+    for (unsigned byte = 0; byte < 0x80; ++byte) {
+        if (unicode::ascii_separator(byte) && byte != '-') {
+            if (table[byte & 0x0FU] != 0x80) {
+                throw "two separators of ASCII share their low four bits";
+            }
+            table[byte & 0x0FU] = static_cast<std::uint8_t>(byte);
+        }
     }
     return table;
 }();
@@ -77,11 +82,19 @@ template <class V>
                              V::bit_or(V::shift_in_byte(separators), V::first_byte(upper)));
 }
 
+// Title case of the block of ASCII at `at`, not a run's first, into `out`: its separators are
+// read again a byte back, as title_plain reads them, rather than moved across from the block
+// before: a load where SSE2 would take three instructions and AVX2 two.
+template <class V>
+[[gnu::always_inline]] inline void title_ascii_block(const char* at, char* out) noexcept {
+    const typename V::vector bytes = V::load(at);
+    const typename V::vector starts = ascii_separators<V>(V::load(at - 1));
+    V::store(out, title_cased_at<V>(bytes, ascii_letters<V>(bytes), starts));
+}
+
 // Title case of whole blocks of a run of ASCII: a byte starts a word when the byte before it is a
-// separator (tab to carriage return, space, hyphen-minus). From the second block on, those bytes
-// are read again a byte back, as title_plain reads them, rather than moved across from the block
-// before: a load where SSE2 would take three instructions and AVX2 two. Two blocks a turn, for the
-// loop's own count and test cost a tenth of a block's work.
+// separator (tab to carriage return, space, hyphen-minus). Two blocks a turn, for the loop's own
+// count and test cost a tenth of a block's work.
 template <class V>
 std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
@@ -91,18 +104,13 @@ std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char*
     const vector first = V::load(from);
     V::store(out,
              title_cased<V>(first, ascii_letters<V>(first), ascii_separators<V>(first), upper));
-    const auto title_block = [from, out](std::size_t at) {
-        const vector bytes = V::load(from + at);
-        const vector starts = ascii_separators<V>(V::load(from + at - 1));
-        V::store(out + at, title_cased_at<V>(bytes, ascii_letters<V>(bytes), starts));
-    };
     std::size_t done = V::width;
     for (; length - done >= 2 * V::width; done += 2 * V::width) {
-        title_block(done);
-        title_block(done + V::width);
+        title_ascii_block<V>(from + done, out + done);
+        title_ascii_block<V>(from + done + V::width, out + done + V::width);
     }
     if (length - done >= V::width) {
-        title_block(done);
+        title_ascii_block<V>(from + done, out + done);
         done += V::width;
     }
     upper = unicode::ascii_separator(static_cast<unsigned char>(from[done - 1]));
@@ -493,8 +501,11 @@ std::size_t title_plain(const char* from, std::size_t length, bool& upper, char*
 }
 
 // How replace_malformed writes `step` bytes by one shuffle of a vector that holds them and, after
-// them, the three bytes of U+FFFD: for each mask of the malformed bytes among them (bit i for the
-// i-th), where each byte written comes from, and how many bytes are written.
+// them, the three bytes of U+FFFD (`replacement_length`): for each mask of the malformed bytes
+// among them (bit i for the i-th), where each byte written comes from, and how many bytes are
+// written.
+inline constexpr unsigned replacement_length = utf8::encoded_length(utf8::replacement_character);
+
 template <unsigned step, unsigned width>
 struct replacement_patterns {
     std::array<std::array<std::uint8_t, width>, std::size_t{1} << step> places{};
@@ -510,7 +521,7 @@ inline constexpr replacement_patterns<step, width> replacement_patterns_of = [] 
         unsigned written = 0;
         for (unsigned byte = 0; byte < step; ++byte) {
             if ((malformed >> byte & 1U) != 0) {
-                for (unsigned i = 0; i < 3; ++i) {
+                for (unsigned i = 0; i < replacement_length; ++i) {
                     places[written++] = static_cast<std::uint8_t>(step + i);
                 }
             } else {
@@ -529,14 +540,14 @@ template <nibble_lookup_set V>
 replaced replace_malformed(const char* from, std::size_t length, char* out) noexcept {
     using vector = typename V::vector;
     constexpr unsigned step = V::width / 4;
-    static_assert(step + 3 <= 16 && V::width - step <= replacement_read_past);
+    static_assert(step + replacement_length <= 16 && V::width - step <= replacement_read_past);
     const auto& patterns = replacement_patterns_of<step, V::width>;
     std::array<char, V::width> kept_bytes{};
     std::array<char, V::width> replacement_bytes{};
     for (unsigned i = 0; i < step; ++i) {
         kept_bytes[i] = '\xFF';
     }
-    std::memcpy(replacement_bytes.data() + step, "\xEF\xBF\xBD", 3);
+    utf8::encode(utf8::replacement_character, replacement_bytes.data() + step);
     const vector kept = V::load(kept_bytes.data());
     const vector replacement = V::load(replacement_bytes.data());
     std::size_t done = 0;
