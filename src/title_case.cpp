@@ -689,11 +689,38 @@ char32_t title_case_character(char32_t c, bool& upper) noexcept {
     return converted;
 }
 
+// When the first pass asks the vectors, from slice to slice of a text: for the ends of plain runs
+// and of runs with malformed bytes, each under the back-off's rule; and, where `one_pass` is set,
+// whether it ends the list at the start of a plain run for the vectors to title-case the run as
+// they read it (plain_run), after the caller has written the list. A stop is worth it for a run
+// of several blocks, CJK or typographic prose; where the last plain run was shorter (a few words
+// of CJK among other scripts), the next one likely is too, and is listed. Nor are the vectors
+// asked twice at one place.
+struct first_pass_asks {
+    static constexpr std::size_t long_plain_run = 4;  // blocks
+    back_off plains;
+    back_off malformed;
+    bool one_pass = false;
+    bool plain_runs_long = true;
+    const char* one_pass_from = nullptr;
+    // As for the back-off, tests may have the vectors asked at every run.
+    bool at_once = simd::retrying_at_once();
+
+    [[nodiscard]] bool may_take_in_one_pass(const char* at) const noexcept {
+        return one_pass && (plain_runs_long || at_once) && at >= one_pass_from;
+    }
+    // A plain run of `length` bytes ended where the text holds something else.
+    void plain_run_ended(std::size_t length, std::size_t block) noexcept {
+        plain_runs_long = length >= long_plain_run * block;
+    }
+};
+
 // First pass: decode the slice [at, limit) and map it into `chars`; the last character or word
-// may run past the limit, up to `end`. Returns how many characters were listed.
+// may run past the limit, up to `end`. Returns how many characters were listed: it may stop
+// before the limit, at the start of a plain run that the vectors may take in one pass.
 std::size_t title_case_characters(const char*& at, const char* const limit, const char* const end,
                                   bool& upper_carried, character_list& chars,
-                                  const simd::kernels* kernels) noexcept {
+                                  const simd::kernels* kernels, first_pass_asks& asks) noexcept {
     // The kernels are not asked where less than a block of the text is left.
     const simd::title_kernel* const vectors = kernels != nullptr ? &kernels->title : nullptr;
     const std::ptrdiff_t block = kernels != nullptr ? kernels->block : 0;
@@ -701,8 +728,10 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     // A local, which the compiler keeps in a register: the character's mapping waits on it.
     bool upper = upper_carried;
     std::size_t count = 0;
-    back_off plains;
-    back_off malformed;
+    // Whether the list ends at `from`, where a plain run starts, for the vectors to take the run.
+    const auto takes_in_one_pass = [&](const char* from) {
+        return limit - from >= 2 * block && asks.may_take_in_one_pass(from);
+    };
     // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
     // its last character.
     const auto list_run = [&](char32_t kind, const char* run_start, char32_t place_flags = 0) {
@@ -710,6 +739,14 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
         chars[count++] = static_cast<char32_t>(run_start - slice_start) |
                          (upper ? run_starts_word : 0) | place_flags;
         upper = separates_before(at);
+    };
+    // A plain run, whose length tells whether the next one is worth a stop.
+    const auto list_plain_run = [&](const char* run_start) {
+        if (at < limit) {
+            asks.plain_run_ended(static_cast<std::size_t>(at - run_start),
+                                 static_cast<std::size_t>(block));
+        }
+        list_run(plain_run, run_start);
     };
     // A malformed byte of one, listed as U+FFFD, which both mappings leave alone and which
     // separates nothing; or, where ASCII follows it, the start of a run of ASCII that holds it. A
@@ -721,7 +758,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             unicode::simple_lower(utf8::replacement_character) == utf8::replacement_character &&
             !unicode::is_word_separator(utf8::replacement_character));
         const char* const run_start = at;
-        at = ascii_with_malformed_end(at, limit, end, vectors, block, malformed);
+        at = ascii_with_malformed_end(at, limit, end, vectors, block, asks.malformed);
         if (at != run_start) {
             list_run(ascii_run, run_start, holds_malformed_bytes);
             return;
@@ -746,11 +783,16 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                     at = ascii_run_end(at + ascii_words::width, limit, end, vectors, block);
                     if (at < limit && (static_cast<unsigned char>(*at) < 0x80U ||
                                        plain_three_byte_within(at, end))) {
-                        at = plain_run_end(at, limit, end, vectors, block, plains);
-                        list_run(plain_run, run_start);
+                        if (static_cast<unsigned char>(*at) >= 0x80U && takes_in_one_pass(at)) {
+                            list_run(ascii_run, run_start);
+                            break;
+                        }
+                        at = plain_run_end(at, limit, end, vectors, block, asks.plains);
+                        list_plain_run(run_start);
                     } else {
                         const char* const ascii_stop = at;
-                        at = ascii_with_malformed_end(at, limit, end, vectors, block, malformed);
+                        at = ascii_with_malformed_end(at, limit, end, vectors, block,
+                                                      asks.malformed);
                         list_run(ascii_run, run_start,
                                  at != ascii_stop ? holds_malformed_bytes : 0);
                     }
@@ -776,9 +818,12 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
         } else if (utf8::never_starts_a_character(lead)) {
             list_malformed();
         } else if (plain_three_byte_within(at, end)) {
+            if (takes_in_one_pass(at)) {
+                break;
+            }
             const char* const run_start = at;
-            at = plain_run_end(at + 3, limit, end, vectors, block, plains);
-            list_run(plain_run, run_start);
+            at = plain_run_end(at + 3, limit, end, vectors, block, asks.plains);
+            list_plain_run(run_start);
         } else if (unsigned length = end - at >= 4 ? copied_length_at(at) : 0U; length != 0) {
             // A run that title case leaves alone, copied when the list is encoded: the scripts of
             // India, symbols, emoji. Only its last character's word state counts: none of them
@@ -1039,6 +1084,34 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
     return out;
 }
 
+// Title case of the slice [at, limit) into `written`, in two passes over its list; but where the
+// first pass stops at a plain run, the list so far is written and the vectors take the run in one
+// pass, after which the list starts again. Returns the end of what it wrote.
+char* title_case_slice(const char*& at, const char* const limit, const char* const end, bool& upper,
+                       character_list& chars, const simd::kernels* kernels, first_pass_asks& asks,
+                       char* written) noexcept {
+    for (;;) {
+        const char* const listed = at;
+        const std::size_t count =
+            title_case_characters(at, limit, end, upper, chars, kernels, asks);
+        written = encode_characters(listed, end, chars.data(), count, written, kernels);
+        if (at >= limit) {
+            return written;
+        }
+        const std::size_t done = kernels->title.plain_run(at, limit, end, upper, written);
+        at += done;
+        written += done;
+        // Where they stopped a block or more short of the limit, the block from there holds
+        // something else; and they are not asked there again.
+        if (limit - at >= kernels->block) {
+            asks.plain_run_ended(done, kernels->block);
+        }
+        if (at < limit) {
+            asks.one_pass_from = at + 1;
+        }
+    }
+}
+
 // The title case of a text that may be in title case already: what comes is compared with the text,
 // and only from the first difference on is a new text written. Serves a sink as its string.
 class rewritten_from_difference {
@@ -1229,7 +1302,8 @@ char* title_case_simple_text(const char* at, const char* const end, char* out) n
     character_list chars;
     const char* at = text.data();
     bool upper = true;
-    const std::size_t count = title_case_characters(at, end, end, upper, chars, nullptr);
+    first_pass_asks asks;
+    const std::size_t count = title_case_characters(at, end, end, upper, chars, nullptr, asks);
     const char* const written =
         encode_characters(text.data(), end, chars.data(), count, room.data(), nullptr);
     return {room.data(), static_cast<std::size_t>(written - room.data())};
@@ -1287,11 +1361,11 @@ void title_case_into(std::string_view text, bool& upper, sink& out) {
     // it saves.
     const simd::kernels* const chosen = text.size() <= short_text ? nullptr : simd::chosen();
     const char* const end = text.data() + text.size();
+    first_pass_asks asks;
+    asks.one_pass = chosen != nullptr;
     convert_in_slices(
         text.data(), end, out, [&, end](const char*& at, const char* limit, char* written) {
-            const char* const slice = at;
-            const std::size_t count = title_case_characters(at, limit, end, upper, chars, chosen);
-            return encode_characters(slice, end, chars.data(), count, written, chosen);
+            return title_case_slice(at, limit, end, upper, chars, chosen, asks, written);
         });
 }
 

@@ -46,7 +46,8 @@ struct replaced {
 inline constexpr std::size_t replacement_read_past = 32;
 
 // Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII (with
-// punctuation and CJK) and its blocks of ASCII and two-byte characters.
+// punctuation and CJK) and its blocks of ASCII and two-byte characters, and take a long run of
+// ASCII with punctuation and CJK in one pass of their own.
 struct title_kernel {
     // Title-cases whole blocks of the run of ASCII of `length` bytes at `from`, which the list
     // holds as one entry, into `out`, carrying `upper`; returns how many bytes it wrote. Bytes of
@@ -74,6 +75,12 @@ struct title_kernel {
     // Title-cases whole blocks of such a run of `length` bytes at `from` into `out`, carrying
     // `upper`; returns how many bytes it wrote, whole characters.
     std::size_t (*plain)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
+    // The two in one pass: title-cases into `out`, carrying `upper`, the whole blocks from the
+    // start of a character at `from` that such a run can hold, looking no further than `limit`
+    // (reading a byte more up to `end`); returns how many bytes it wrote, whole characters, or 0
+    // where the first block holds anything else.
+    std::size_t (*plain_run)(const char* from, const char* limit, const char* end, bool& upper,
+                             char* out) noexcept;
     // The end of whole blocks from the start of a character at `at` of ASCII and two-byte
     // characters, which the list holds as one run and maps from their bytes; it looks no further
     // than `limit` (reading whole blocks up to `end`) and returns the start of the character it

@@ -500,6 +500,68 @@ std::size_t title_plain(const char* from, std::size_t length, bool& upper, char*
     return done;
 }
 
+// Title case of the block at `at` of a plain run, not its first, into `out`.
+template <class V>
+[[gnu::always_inline]] inline void title_plain_block(const char* at, char* out) noexcept {
+    const typename V::vector bytes = V::load(at);
+    const typename V::vector letters = ascii_letters<V>(bytes);
+    const mask_of<V> letter_bits = V::high_bits(letters);
+    V::store(out, letter_bits == 0
+                      ? bytes
+                      : title_cased_at<V>(bytes, letters, plain_starts<V>(at, letter_bits)));
+}
+
+// See the kernel's contract. Each block is tested as plain_blocks_end tests it and written as
+// title_plain writes it, so that the run is read once where the two would read it twice; two
+// blocks share one test of their characters' bounds where they can.
+template <class V>
+std::size_t title_plain_run(const char* from, const char* limit, const char* end, bool& upper,
+                            char* out) noexcept {
+    using vector = typename V::vector;
+    using blocks_read = caseless_blocks<V>;
+    constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
+    // A block is tested with the byte after it: none starts past `last`.
+    if (limit - from < width || end - from <= width) {
+        return 0;
+    }
+    const char* const last = std::min(limit - width, end - width - 1);
+    blocks_read blocks;
+    if (!blocks.hold_only_those(plain_marks<V>(from), V::width)) {
+        return 0;
+    }
+    blocks.take();
+    const vector first = V::load(from);
+    const vector first_separators = plain_separators<V>(V::shift_in_byte(V::shift_in_byte(first)),
+                                                        V::shift_in_byte(first), first);
+    V::store(out, title_cased<V>(first, ascii_letters<V>(first), first_separators, upper));
+    const char* at = from + width;
+    if constexpr (2 * V::width <= 64) {
+        while (last - at >= width) {
+            // Two blocks of ASCII with no character cut before them pass by their top bits.
+            if (blocks.carries() ||
+                V::high_bits(V::bit_or(V::load(at), V::load(at + width))) != 0) {
+                if (!blocks.hold_only_those(
+                        blocks_read::joined(plain_marks<V>(at), plain_marks<V>(at + width)),
+                        2 * V::width)) {
+                    break;
+                }
+                blocks.take();
+            }
+            title_plain_block<V>(at, out + (at - from));
+            title_plain_block<V>(at + width, out + (at - from) + width);
+            at += 2 * width;
+        }
+    }
+    while (at <= last && blocks.hold_only_those(plain_marks<V>(at), V::width)) {
+        blocks.take();
+        title_plain_block<V>(at, out + (at - from));
+        at += width;
+    }
+    at -= blocks.cut();
+    upper = plain_separates_before(at);
+    return static_cast<std::size_t>(at - from);
+}
+
 // How replace_malformed writes `step` bytes by one shuffle of a vector that holds them and, after
 // them, the three bytes of U+FFFD (`replacement_length`): for each mask of the malformed bytes
 // among them (bit i for the i-th), where each byte written comes from, and how many bytes are
