@@ -691,27 +691,41 @@ char32_t title_case_character(char32_t c, bool& upper) noexcept {
 
 // When the first pass asks the vectors, from slice to slice of a text: for the ends of plain runs
 // and of runs with malformed bytes, each under the back-off's rule; and, where `one_pass` is set,
-// whether it ends the list at the start of a plain run for the vectors to title-case the run as
-// they read it (plain_run), after the caller has written the list. A stop is worth it for a run
-// of several blocks, CJK or typographic prose; where the last plain run was shorter (a few words
-// of CJK among other scripts), the next one likely is too, and is listed. Nor are the vectors
-// asked twice at one place.
+// whether it ends the list at the start of a plain or mapped run for the vectors to title-case
+// the run as they read it (plain_run, two_byte), after the caller has written the list. A stop is
+// worth it for a run of several blocks, prose of one script; where the last run of its kind was
+// shorter (a few words among other scripts), the next one likely is too, and is listed. Nor are
+// the vectors asked twice at one place.
 struct first_pass_asks {
-    static constexpr std::size_t long_plain_run = 4;  // blocks
+    // Whether the runs of a kind have been long: a run of several blocks says so, one that ends
+    // sooner where the text holds something else says not.
+    struct run_lengths {
+        static constexpr std::size_t long_run = 4;  // blocks
+        bool long_runs = true;
+
+        void seen(std::size_t length, bool ended, std::size_t block) noexcept {
+            if (length >= long_run * block) {
+                long_runs = true;
+            } else if (ended) {
+                long_runs = false;
+            }
+        }
+    };
+
     back_off plains;
     back_off malformed;
     bool one_pass = false;
-    bool plain_runs_long = true;
+    run_lengths plain_runs;
+    run_lengths mapped_runs;
+    // Where the vectors' pass took less than a long run, under the back-off's rule.
+    back_off one_pass_runs;
     const char* one_pass_from = nullptr;
     // As for the back-off, tests may have the vectors asked at every run.
     bool at_once = simd::retrying_at_once();
 
-    [[nodiscard]] bool may_take_in_one_pass(const char* at) const noexcept {
-        return one_pass && (plain_runs_long || at_once) && at >= one_pass_from;
-    }
-    // A plain run of `length` bytes ended where the text holds something else.
-    void plain_run_ended(std::size_t length, std::size_t block) noexcept {
-        plain_runs_long = length >= long_plain_run * block;
+    [[nodiscard]] bool may_take_in_one_pass(const char* at,
+                                            const run_lengths& runs) const noexcept {
+        return (runs.long_runs || at_once) && at >= one_pass_from && one_pass_runs.may_ask(at);
     }
 };
 
@@ -728,9 +742,10 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     // A local, which the compiler keeps in a register: the character's mapping waits on it.
     bool upper = upper_carried;
     std::size_t count = 0;
-    // Whether the list ends at `from`, where a plain run starts, for the vectors to take the run.
-    const auto takes_in_one_pass = [&](const char* from) {
-        return limit - from >= 2 * block && asks.may_take_in_one_pass(from);
+    // Whether the list ends at `from`, where a run of the kind starts, for the vectors to take it.
+    const bool one_pass = asks.one_pass;
+    const auto takes_in_one_pass = [&](const char* from, const first_pass_asks::run_lengths& runs) {
+        return one_pass && limit - from >= 2 * block && asks.may_take_in_one_pass(from, runs);
     };
     // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
     // its last character.
@@ -742,8 +757,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     };
     // A plain run, whose length tells whether the next one is worth a stop.
     const auto list_plain_run = [&](const char* run_start) {
-        if (at < limit) {
-            asks.plain_run_ended(static_cast<std::size_t>(at - run_start),
+        if (one_pass) {
+            asks.plain_runs.seen(static_cast<std::size_t>(at - run_start), at < limit,
                                  static_cast<std::size_t>(block));
         }
         list_run(plain_run, run_start);
@@ -783,7 +798,8 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                     at = ascii_run_end(at + ascii_words::width, limit, end, vectors, block);
                     if (at < limit && (static_cast<unsigned char>(*at) < 0x80U ||
                                        plain_three_byte_within(at, end))) {
-                        if (static_cast<unsigned char>(*at) >= 0x80U && takes_in_one_pass(at)) {
+                        if (static_cast<unsigned char>(*at) >= 0x80U &&
+                            takes_in_one_pass(at, asks.plain_runs)) {
                             list_run(ascii_run, run_start);
                             break;
                         }
@@ -811,14 +827,25 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
         } else if (utf8::two_byte_character(at, end) != 0) {
             // A mapped run, words of Cyrillic or Greek, say: listed whole, its blocks found by
             // the vectors where they serve.
+            if (takes_in_one_pass(at, asks.mapped_runs)) {
+                break;
+            }
             const char* const run_start = at;
             three_byte_content held = three_byte_content::none;
             at = mapped_run_end(at + 2, limit, end, vectors, block, held);
+            // Letters of three bytes, Greek with accents say, stop the vectors at nearly every
+            // word: such a run counts as short.
+            if (one_pass) {
+                asks.mapped_runs.seen(held == three_byte_content::letters
+                                          ? 0
+                                          : static_cast<std::size_t>(at - run_start),
+                                      at < limit, static_cast<std::size_t>(block));
+            }
             list_run(mapped_run, run_start, place_flags_of(held));
         } else if (utf8::never_starts_a_character(lead)) {
             list_malformed();
         } else if (plain_three_byte_within(at, end)) {
-            if (takes_in_one_pass(at)) {
+            if (takes_in_one_pass(at, asks.plain_runs)) {
                 break;
             }
             const char* const run_start = at;
@@ -1085,26 +1112,47 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
 }
 
 // Title case of the slice [at, limit) into `written`, in two passes over its list; but where the
-// first pass stops at a plain run, the list so far is written and the vectors take the run in one
-// pass, after which the list starts again. Returns the end of what it wrote.
+// first pass stops at a plain or mapped run, the list so far is written and the vectors take the
+// run in one pass, after which the list starts again. The mapped runs' kernel stops at a
+// character it does not take inside the run (the numero sign, a letter of three bytes): past a
+// long stretch, a block from there is listed and the kernel asked again. Returns the end of what
+// it wrote.
 char* title_case_slice(const char*& at, const char* const limit, const char* const end, bool& upper,
                        character_list& chars, const simd::kernels* kernels, first_pass_asks& asks,
                        char* written) noexcept {
+    const char* list_limit = limit;
     for (;;) {
         const char* const listed = at;
         const std::size_t count =
-            title_case_characters(at, limit, end, upper, chars, kernels, asks);
+            title_case_characters(at, list_limit, end, upper, chars, kernels, asks);
         written = encode_characters(listed, end, chars.data(), count, written, kernels);
         if (at >= limit) {
             return written;
         }
-        const std::size_t done = kernels->title.plain_run(at, limit, end, upper, written);
+        if (at >= list_limit) {
+            list_limit = limit;
+            continue;
+        }
+        const std::size_t block = kernels->block;
+        const bool mapped = static_cast<unsigned char>(*at) < 0xE0U;
+        const std::size_t done =
+            mapped
+                ? kernels->title.two_byte(at, static_cast<std::size_t>(limit - at), upper, written)
+                : kernels->title.plain_run(at, limit, end, upper, written);
         at += done;
         written += done;
         // Where they stopped a block or more short of the limit, the block from there holds
-        // something else; and they are not asked there again.
-        if (limit - at >= kernels->block) {
-            asks.plain_run_ended(done, kernels->block);
+        // something they do not take; and they are not asked there again.
+        if (static_cast<std::size_t>(limit - at) >= block) {
+            (mapped ? asks.mapped_runs : asks.plain_runs).seen(done, true, block);
+            if (done < first_pass_asks::run_lengths::long_run * block) {
+                asks.one_pass_runs.blocked(at - done);
+            } else {
+                asks.one_pass_runs.served();
+                if (mapped) {
+                    list_limit = at + block;
+                }
+            }
         }
         if (at < limit) {
             asks.one_pass_from = at + 1;

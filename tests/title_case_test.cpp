@@ -481,6 +481,32 @@ TEST(TitleCase, PlainRunsGoPastTheEndOfASliceAtEveryAlignment) {
     }
 }
 
+// Long runs of one script, Cyrillic or CJK with ASCII, are title-cased by the vectors as they are
+// read, and the portable code takes over at a character they do not take (the numero sign, a
+// letter of three bytes, a fullwidth capital, an emoji, a malformed byte, a thin space), then
+// hands back: such a character stands every few hundred bytes, at every offset of the widest
+// pair of blocks, and across the ends of several slices, on every kernel set.
+TEST(TitleCase, LongRunsAgreeWhereTheVectorsHandBackAndTakeOver) {
+    const std::array<std::string_view, 2> runs{
+        "в начале июля, в чрезвычайно жаркое время — под вечер — один молодой человек «вышел» ",
+        "東京の朝はまだ静かで、駅前の小さな店が一つずつ開いていく。 the MEETING at 10 — “soon” "};
+    const std::array<std::string_view, 7> breaks{"№", "ά", "Ａ", "😀", "\xFF", "\u2009", "ǅ"};
+    for (const std::string_view run : runs) {
+        for (const std::string_view stop : breaks) {
+            for (std::size_t offset = 0; offset < 64; ++offset) {
+                std::string text(offset, 'x');
+                while (text.size() < 3 * text_case::detail::slice_size) {
+                    text += run;
+                    text += run;
+                    text += stop;
+                    text += "word ";
+                }
+                expect_title_on_every_set(text);
+            }
+        }
+    }
+}
+
 // A plain run's three-byte characters are told by their bytes, and so are the separators among
 // them: every character the bytes call plain is one that no mapping changes, and the bytes call
 // it a separator exactly where the data does. They are U+2000 to U+20BF and the caseless blocks.

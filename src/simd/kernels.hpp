@@ -47,7 +47,7 @@ inline constexpr std::size_t replacement_read_past = 32;
 
 // Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII (with
 // punctuation and CJK) and its blocks of ASCII and two-byte characters, and take a long run of
-// ASCII with punctuation and CJK in one pass of their own.
+// either kind in one pass of their own.
 struct title_kernel {
     // Title-cases whole blocks of the run of ASCII of `length` bytes at `from`, which the list
     // holds as one entry, into `out`, carrying `upper`; returns how many bytes it wrote. Bytes of
@@ -86,9 +86,11 @@ struct title_kernel {
     // than `limit` (reading whole blocks up to `end`) and returns the start of the character it
     // stopped at.
     const char* (*two_byte_end)(const char* at, const char* limit, const char* end) noexcept;
-    // Title-cases whole blocks of such a run of `length` bytes at `from` into `out`, carrying
-    // `upper`, while the characters inside its words are small letters of one script; returns
-    // how many bytes it wrote, whole characters.
+    // Title-cases into `out`, carrying `upper`, whole blocks of the `length` bytes at `from` (such
+    // a run, or any text from the start of a character) while they hold ASCII, two-byte
+    // characters and typographic punctuation that separates no words, and the characters inside
+    // its words are small letters of one script; returns how many bytes it wrote, whole
+    // characters.
     std::size_t (*two_byte)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
     // Writes the `length` bytes at `from` (ASCII title-cased by `ascii`, with its malformed bytes)
     // to `out`, each byte of 80 or more as U+FFFD, some bytes at a time; returns how many it read,

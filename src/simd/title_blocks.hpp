@@ -267,6 +267,22 @@ template <class V>
             V::bit_and(inner_leads, basic_letters)};
 }
 
+// The leads, among a block's typographic punctuation of E2 80 to E2 82, of the spaces and hyphens
+// whose three bytes lie in the block: U+2000 to U+200A, U+2010, U+2011, U+2028, U+2029, U+202F
+// and U+205F.
+template <class V>
+[[gnu::always_inline]] inline mask_of<V> separating_punctuation(typename V::vector bytes) noexcept {
+    using vector = typename V::vector;
+    const auto is = [](vector v, int value) { return V::equal8(v, V::splat8(value)); };
+    const vector second = V::shift_out_byte(bytes);
+    const vector third = V::shift_out_byte(second);
+    const vector general_punctuation =
+        V::bit_or(V::bit_or(V::in_range_u8(third, 0x80, 0x8A), V::in_range_u8(third, 0x90, 0x91)),
+                  V::bit_or(V::in_range_u8(third, 0xA8, 0xA9), is(third, 0xAF)));
+    return V::high_bits(V::bit_or(V::bit_and(is(second, 0x80), general_punctuation),
+                                  V::bit_and(is(second, 0x81), is(third, 0x9F))));
+}
+
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
 // `upper`, where the characters inside words keep their bytes, as the small letters of one
 // script do (with the Latin-1 signs among them). A character starts a word where the one before
@@ -292,9 +308,13 @@ std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, ch
         unsigned usable = whole_two_byte_prefix<V>(non_ascii, leads, continuations);
         if (usable + 1 < V::width) {
             // It may have stopped at typographic punctuation (dashes, quotation marks, the
-            // ellipsis), which no mapping changes.
-            const mask_of<V> punctuation =
+            // ellipsis), which no mapping changes; the spaces and hyphens among it, which a run
+            // that the first pass lists never holds, end the block.
+            mask_of<V> punctuation =
                 punctuation_leads<V>(bytes, V::high_bits(V::equal8(bytes, V::splat8(0xE2))));
+            if (punctuation != 0) {
+                punctuation &= ~separating_punctuation<V>(bytes);
+            }
             usable = whole_characters_prefix<V>(non_ascii, leads, punctuation, continuations);
         }
         const mask_of<V> usable_bytes = first_bytes<V>(usable);
