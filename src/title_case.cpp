@@ -715,6 +715,7 @@ struct first_pass_asks {
     back_off plains;
     back_off malformed;
     bool one_pass = false;
+    run_lengths ascii_runs;
     run_lengths plain_runs;
     run_lengths mapped_runs;
     // Where the vectors' pass took less than a long run, under the back-off's rule.
@@ -794,8 +795,16 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 if ((word & ascii_words::high_bits) == 0) {
                     // ASCII from a whole word on, listed as one run and title-cased when the
                     // list is encoded; where punctuation or CJK follows, a plain run.
+                    if (vectors != nullptr && vectors->ascii_run != nullptr &&
+                        takes_in_one_pass(at, asks.ascii_runs)) {
+                        break;
+                    }
                     const char* const run_start = at;
                     at = ascii_run_end(at + ascii_words::width, limit, end, vectors, block);
+                    if (one_pass) {
+                        asks.ascii_runs.seen(static_cast<std::size_t>(at - run_start), at < limit,
+                                             static_cast<std::size_t>(block));
+                    }
                     if (at < limit && (static_cast<unsigned char>(*at) < 0x80U ||
                                        plain_three_byte_within(at, end))) {
                         if (static_cast<unsigned char>(*at) >= 0x80U &&
@@ -1112,11 +1121,11 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
 }
 
 // Title case of the slice [at, limit) into `written`, in two passes over its list; but where the
-// first pass stops at a plain or mapped run, the list so far is written and the vectors take the
-// run in one pass, after which the list starts again. The mapped runs' kernel stops at a
-// character it does not take inside the run (the numero sign, a letter of three bytes): past a
-// long stretch, a block from there is listed and the kernel asked again. Returns the end of what
-// it wrote.
+// first pass stops at a run of ASCII, a plain or a mapped run, the list so far is written and the
+// vectors take the run in one pass, after which the list starts again. The mapped runs' kernel
+// stops at a character it does not take inside the run (the numero sign, a letter of three
+// bytes): past a long stretch, a block from there is listed and the kernel asked again. Returns
+// the end of what it wrote.
 char* title_case_slice(const char*& at, const char* const limit, const char* const end, bool& upper,
                        character_list& chars, const simd::kernels* kernels, first_pass_asks& asks,
                        char* written) noexcept {
@@ -1134,22 +1143,26 @@ char* title_case_slice(const char*& at, const char* const limit, const char* con
             continue;
         }
         const std::size_t block = kernels->block;
-        const bool mapped = static_cast<unsigned char>(*at) < 0xE0U;
-        const std::size_t done =
-            mapped
-                ? kernels->title.two_byte(at, static_cast<std::size_t>(limit - at), upper, written)
-                : kernels->title.plain_run(at, limit, end, upper, written);
+        const auto lead = static_cast<unsigned char>(*at);
+        const auto left = static_cast<std::size_t>(limit - at);
+        first_pass_asks::run_lengths& runs = lead < 0x80U   ? asks.ascii_runs
+                                             : lead < 0xE0U ? asks.mapped_runs
+                                                            : asks.plain_runs;
+        const std::size_t done = lead < 0x80U ? kernels->title.ascii_run(at, left, upper, written)
+                                 : lead < 0xE0U
+                                     ? kernels->title.two_byte(at, left, upper, written)
+                                     : kernels->title.plain_run(at, limit, end, upper, written);
         at += done;
         written += done;
         // Where they stopped a block or more short of the limit, the block from there holds
         // something they do not take; and they are not asked there again.
         if (static_cast<std::size_t>(limit - at) >= block) {
-            (mapped ? asks.mapped_runs : asks.plain_runs).seen(done, true, block);
+            runs.seen(done, true, block);
             if (done < first_pass_asks::run_lengths::long_run * block) {
                 asks.one_pass_runs.blocked(at - done);
             } else {
                 asks.one_pass_runs.served();
-                if (mapped) {
+                if (&runs == &asks.mapped_runs) {
                     list_limit = at + block;
                 }
             }

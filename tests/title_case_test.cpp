@@ -481,15 +481,17 @@ TEST(TitleCase, PlainRunsGoPastTheEndOfASliceAtEveryAlignment) {
     }
 }
 
-// Long runs of one script, Cyrillic or CJK with ASCII, are title-cased by the vectors as they are
-// read, and the portable code takes over at a character they do not take (the numero sign, a
-// letter of three bytes, a fullwidth capital, an emoji, a malformed byte, a thin space), then
-// hands back: such a character stands every few hundred bytes, at every offset of the widest
+// Long runs of one script, Cyrillic, CJK with ASCII or ASCII alone, are title-cased by the vectors
+// as they are read, and the portable code takes over at a character they do not take (the numero
+// sign, a letter of three bytes, a fullwidth capital, an emoji, a malformed byte, a thin space),
+// then hands back: such a character stands every few hundred bytes, at every offset of the widest
 // pair of blocks, and across the ends of several slices, on every kernel set.
 TEST(TitleCase, LongRunsAgreeWhereTheVectorsHandBackAndTakeOver) {
-    const std::array<std::string_view, 2> runs{
+    const std::array<std::string_view, 3> runs{
         "в начале июля, в чрезвычайно жаркое время — под вечер — один молодой человек «вышел» ",
-        "東京の朝はまだ静かで、駅前の小さな店が一つずつ開いていく。 the MEETING at 10 — “soon” "};
+        "東京の朝はまだ静かで、駅前の小さな店が一つずつ開いていく。 the MEETING at 10 — “soon” ",
+        "It was the best of times, it was the worst of times; it was the AGE of "
+        "wisdom-and-folly. "};
     const std::array<std::string_view, 7> breaks{"№", "ά", "Ａ", "😀", "\xFF", "\u2009", "ǅ"};
     for (const std::string_view run : runs) {
         for (const std::string_view stop : breaks) {

@@ -54,6 +54,10 @@ struct title_kernel {
     // 80 or more, the malformed bytes that such a run may hold, are copied as they are, and are
     // neither letters nor separators.
     std::size_t (*ascii)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
+    // The two in one pass: title-cases into `out`, carrying `upper`, the whole blocks of ASCII of
+    // the `length` bytes at `from`; returns how many bytes it wrote, or 0 where the first block
+    // holds anything else. Null where the set's own `ascii` and `ascii_end` cost less.
+    std::size_t (*ascii_run)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
     // The end of whole blocks of ASCII from `at`; it looks no further than `limit` (reading whole
     // blocks up to `end`).
     const char* (*ascii_end)(const char* at, const char* limit, const char* end) noexcept;

@@ -117,6 +117,34 @@ std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char*
     return done;
 }
 
+// See the kernel's contract: title_ascii over the blocks that its test of their top bits finds
+// ASCII, two a turn, read once.
+template <class V>
+std::size_t title_ascii_run(const char* from, std::size_t length, bool& upper, char* out) noexcept {
+    if (length < V::width) {
+        return 0;
+    }
+    const typename V::vector first = V::load(from);
+    if (V::high_bits(first) != 0) {
+        return 0;
+    }
+    V::store(out,
+             title_cased<V>(first, ascii_letters<V>(first), ascii_separators<V>(first), upper));
+    std::size_t done = V::width;
+    for (; length - done >= 2 * V::width &&
+           V::high_bits(V::bit_or(V::load(from + done), V::load(from + done + V::width))) == 0;
+         done += 2 * V::width) {
+        title_ascii_block<V>(from + done, out + done);
+        title_ascii_block<V>(from + done + V::width, out + done + V::width);
+    }
+    if (length - done >= V::width && V::high_bits(V::load(from + done)) == 0) {
+        title_ascii_block<V>(from + done, out + done);
+        done += V::width;
+    }
+    upper = unicode::ascii_separator(static_cast<unsigned char>(from[done - 1]));
+    return done;
+}
+
 // The end of whole blocks of ASCII from `at`, four or two at a time where it can: it looks no
 // further than `limit`, reading whole blocks up to `end`. (Four blocks are as many loads as a
 // processor makes in two cycles, and their test costs little more than that of two.)
