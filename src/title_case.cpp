@@ -1130,6 +1130,8 @@ char* title_case_slice(const char*& at, const char* const limit, const char* con
                        character_list& chars, const simd::kernels* kernels, first_pass_asks& asks,
                        char* written) noexcept {
     const char* list_limit = limit;
+    // Whether the vectors are asked just past a character that stopped the mapped runs' kernel.
+    bool resumed = false;
     for (;;) {
         const char* const listed = at;
         const std::size_t count =
@@ -1156,14 +1158,24 @@ char* title_case_slice(const char*& at, const char* const limit, const char* con
         written += done;
         // Where they stopped a block or more short of the limit, the block from there holds
         // something they do not take; and they are not asked there again.
-        if (static_cast<std::size_t>(limit - at) >= block) {
+        const bool mapped = &runs == &asks.mapped_runs;
+        const bool long_stretch = done >= first_pass_asks::run_lengths::long_run * block;
+        if (static_cast<std::size_t>(limit - at) < block) {
+            resumed = false;
+        } else if (mapped && resumed && !long_stretch) {
+            // Past the character that stopped it, it found more that it does not take (a capital
+            // inside a word, say): a block is listed.
+            list_limit = at + block;
+            resumed = false;
+        } else {
             runs.seen(done, true, block);
-            if (done < first_pass_asks::run_lengths::long_run * block) {
+            resumed = mapped && long_stretch;
+            if (!long_stretch) {
                 asks.one_pass_runs.blocked(at - done);
             } else {
                 asks.one_pass_runs.served();
-                if (&runs == &asks.mapped_runs) {
-                    list_limit = at + block;
+                if (resumed) {
+                    list_limit = at + 1;  // the character it stopped at
                 }
             }
         }
