@@ -692,16 +692,18 @@ char32_t title_case_character(char32_t c, bool& upper) noexcept {
 // When the first pass asks the vectors, from slice to slice of a text: for the ends of plain runs
 // and of runs with malformed bytes, each under the back-off's rule; and, where `one_pass` is set,
 // whether it ends the list at the start of a plain or mapped run for the vectors to title-case
-// the run as they read it (plain_run, two_byte), after the caller has written the list. A stop is
-// worth it for a run of several blocks, prose of one script; where the last run of its kind was
-// shorter (a few words among other scripts), the next one likely is too, and is listed. Nor are
-// the vectors asked twice at one place.
+// the run as they read it (ascii_run, plain_run, two_byte), after the caller has written the
+// list. A stop is worth it for a run of several blocks, prose of one script; where the last run of
+// its kind was shorter (a few words among other scripts), the next one likely is too, and is
+// listed, and where the vectors' pass over one took less, they are asked for that kind again
+// under the back-off's rule. Nor are they asked twice at one place.
 struct first_pass_asks {
     // Whether the runs of a kind have been long: a run of several blocks says so, one that ends
     // sooner where the text holds something else says not.
     struct run_lengths {
         static constexpr std::size_t long_run = 4;  // blocks
         bool long_runs = true;
+        back_off short_passes;
 
         void seen(std::size_t length, bool ended, std::size_t block) noexcept {
             if (length >= long_run * block) {
@@ -718,15 +720,13 @@ struct first_pass_asks {
     run_lengths ascii_runs;
     run_lengths plain_runs;
     run_lengths mapped_runs;
-    // Where the vectors' pass took less than a long run, under the back-off's rule.
-    back_off one_pass_runs;
     const char* one_pass_from = nullptr;
     // As for the back-off, tests may have the vectors asked at every run.
     bool at_once = simd::retrying_at_once();
 
     [[nodiscard]] bool may_take_in_one_pass(const char* at,
                                             const run_lengths& runs) const noexcept {
-        return (runs.long_runs || at_once) && at >= one_pass_from && one_pass_runs.may_ask(at);
+        return (runs.long_runs || at_once) && at >= one_pass_from && runs.short_passes.may_ask(at);
     }
 };
 
@@ -1171,9 +1171,9 @@ char* title_case_slice(const char*& at, const char* const limit, const char* con
             runs.seen(done, true, block);
             resumed = mapped && long_stretch;
             if (!long_stretch) {
-                asks.one_pass_runs.blocked(at - done);
+                runs.short_passes.blocked(at - done);
             } else {
-                asks.one_pass_runs.served();
+                runs.short_passes.served();
                 if (resumed) {
                     list_limit = at + 1;  // the character it stopped at
                 }
