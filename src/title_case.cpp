@@ -690,13 +690,13 @@ char32_t title_case_character(char32_t c, bool& upper) noexcept {
 }
 
 // When the first pass asks the vectors, from slice to slice of a text: for the ends of plain runs
-// and of runs with malformed bytes, each under the back-off's rule; and, where `one_pass` is set,
-// whether it ends the list at the start of a plain or mapped run for the vectors to title-case
-// the run as they read it (ascii_run, plain_run, two_byte), after the caller has written the
-// list. A stop is worth it for a run of several blocks, prose of one script; where the last run of
-// its kind was shorter (a few words among other scripts), the next one likely is too, and is
-// listed, and where the vectors' pass over one took less, they are asked for that kind again
-// under the back-off's rule. Nor are they asked twice at one place.
+// and of runs with malformed bytes, each under the back-off's rule; and, where it is given the
+// vectors, whether it ends the list at the start of a run of ASCII, a plain or a mapped run for
+// them to title-case the run as they read it (ascii_run, plain_run, two_byte), after the caller
+// has written the list. A stop is worth it for a run of several blocks, prose of one script; where
+// the last run of its kind was shorter (a few words among other scripts), the next one likely is
+// too, and is listed, and where the vectors' pass over one took less, they are asked for that kind
+// again under the back-off's rule. Nor are they asked twice at one place.
 struct first_pass_asks {
     // Whether the runs of a kind have been long: a run of several blocks says so, one that ends
     // sooner where the text holds something else says not.
@@ -716,7 +716,6 @@ struct first_pass_asks {
 
     back_off plains;
     back_off malformed;
-    bool one_pass = false;
     run_lengths ascii_runs;
     run_lengths plain_runs;
     run_lengths mapped_runs;
@@ -731,8 +730,8 @@ struct first_pass_asks {
 };
 
 // First pass: decode the slice [at, limit) and map it into `chars`; the last character or word
-// may run past the limit, up to `end`. Returns how many characters were listed: it may stop
-// before the limit, at the start of a plain run that the vectors may take in one pass.
+// may run past the limit, up to `end`. Returns how many characters were listed: with the vectors,
+// it may stop before the limit, at the start of a run that they may take in one pass.
 std::size_t title_case_characters(const char*& at, const char* const limit, const char* const end,
                                   bool& upper_carried, character_list& chars,
                                   const simd::kernels* kernels, first_pass_asks& asks) noexcept {
@@ -743,10 +742,16 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     // A local, which the compiler keeps in a register: the character's mapping waits on it.
     bool upper = upper_carried;
     std::size_t count = 0;
-    // Whether the list ends at `from`, where a run of the kind starts, for the vectors to take it.
-    const bool one_pass = asks.one_pass;
+    // Whether the list ends at `from`, where a run of the kind starts, for the vectors to take it;
+    // and, of a run listed from `run_start`, what its length says of the next one.
+    const bool one_pass = block != 0;
     const auto takes_in_one_pass = [&](const char* from, const first_pass_asks::run_lengths& runs) {
         return one_pass && limit - from >= 2 * block && asks.may_take_in_one_pass(from, runs);
+    };
+    const auto listed_run = [&](first_pass_asks::run_lengths& runs, std::size_t length) {
+        if (one_pass) {
+            runs.seen(length, at < limit, static_cast<std::size_t>(block));
+        }
     };
     // A run listed whole, from `run_start` to `at`: the word state comes in with it and leaves by
     // its last character.
@@ -758,10 +763,7 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
     };
     // A plain run, whose length tells whether the next one is worth a stop.
     const auto list_plain_run = [&](const char* run_start) {
-        if (one_pass) {
-            asks.plain_runs.seen(static_cast<std::size_t>(at - run_start), at < limit,
-                                 static_cast<std::size_t>(block));
-        }
+        listed_run(asks.plain_runs, static_cast<std::size_t>(at - run_start));
         list_run(plain_run, run_start);
     };
     // A malformed byte of one, listed as U+FFFD, which both mappings leave alone and which
@@ -795,16 +797,12 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
                 if ((word & ascii_words::high_bits) == 0) {
                     // ASCII from a whole word on, listed as one run and title-cased when the
                     // list is encoded; where punctuation or CJK follows, a plain run.
-                    if (vectors != nullptr && vectors->ascii_run != nullptr &&
-                        takes_in_one_pass(at, asks.ascii_runs)) {
+                    if (takes_in_one_pass(at, asks.ascii_runs) && vectors->ascii_run != nullptr) {
                         break;
                     }
                     const char* const run_start = at;
                     at = ascii_run_end(at + ascii_words::width, limit, end, vectors, block);
-                    if (one_pass) {
-                        asks.ascii_runs.seen(static_cast<std::size_t>(at - run_start), at < limit,
-                                             static_cast<std::size_t>(block));
-                    }
+                    listed_run(asks.ascii_runs, static_cast<std::size_t>(at - run_start));
                     if (at < limit && (static_cast<unsigned char>(*at) < 0x80U ||
                                        plain_three_byte_within(at, end))) {
                         if (static_cast<unsigned char>(*at) >= 0x80U &&
@@ -844,12 +842,9 @@ std::size_t title_case_characters(const char*& at, const char* const limit, cons
             at = mapped_run_end(at + 2, limit, end, vectors, block, held);
             // Letters of three bytes, Greek with accents say, stop the vectors at nearly every
             // word: such a run counts as short.
-            if (one_pass) {
-                asks.mapped_runs.seen(held == three_byte_content::letters
-                                          ? 0
-                                          : static_cast<std::size_t>(at - run_start),
-                                      at < limit, static_cast<std::size_t>(block));
-            }
+            listed_run(asks.mapped_runs, held == three_byte_content::letters
+                                             ? 0
+                                             : static_cast<std::size_t>(at - run_start));
             list_run(mapped_run, run_start, place_flags_of(held));
         } else if (utf8::never_starts_a_character(lead)) {
             list_malformed();
@@ -1124,8 +1119,8 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
 // first pass stops at a run of ASCII, a plain or a mapped run, the list so far is written and the
 // vectors take the run in one pass, after which the list starts again. The mapped runs' kernel
 // stops at a character it does not take inside the run (the numero sign, a letter of three
-// bytes): past a long stretch, a block from there is listed and the kernel asked again. Returns
-// the end of what it wrote.
+// bytes): past a long stretch, that character is listed and the kernel asked again, and where it
+// then takes less than a block, a block is listed. Returns the end of what it wrote.
 char* title_case_slice(const char*& at, const char* const limit, const char* const end, bool& upper,
                        character_list& chars, const simd::kernels* kernels, first_pass_asks& asks,
                        char* written) noexcept {
@@ -1145,20 +1140,23 @@ char* title_case_slice(const char*& at, const char* const limit, const char* con
             continue;
         }
         const std::size_t block = kernels->block;
+        // The first pass stops where a run of the kind starts: ASCII, a two-byte character of a
+        // mapped run, or a three-byte one of a plain run.
         const auto lead = static_cast<unsigned char>(*at);
+        const bool ascii = lead < 0x80U;
+        const bool mapped = !ascii && lead < 0xE0U;
         const auto left = static_cast<std::size_t>(limit - at);
-        first_pass_asks::run_lengths& runs = lead < 0x80U   ? asks.ascii_runs
-                                             : lead < 0xE0U ? asks.mapped_runs
-                                                            : asks.plain_runs;
-        const std::size_t done = lead < 0x80U ? kernels->title.ascii_run(at, left, upper, written)
-                                 : lead < 0xE0U
+        first_pass_asks::run_lengths& runs = ascii    ? asks.ascii_runs
+                                             : mapped ? asks.mapped_runs
+                                                      : asks.plain_runs;
+        const std::size_t done = ascii ? kernels->title.ascii_run(at, left, upper, written)
+                                 : mapped
                                      ? kernels->title.two_byte(at, left, upper, written)
                                      : kernels->title.plain_run(at, limit, end, upper, written);
         at += done;
         written += done;
         // Where they stopped a block or more short of the limit, the block from there holds
         // something they do not take; and they are not asked there again.
-        const bool mapped = &runs == &asks.mapped_runs;
         const bool long_stretch = done >= first_pass_asks::run_lengths::long_run * block;
         if (static_cast<std::size_t>(limit - at) < block) {
             resumed = false;
@@ -1435,7 +1433,6 @@ void title_case_into(std::string_view text, bool& upper, sink& out) {
     const simd::kernels* const chosen = text.size() <= short_text ? nullptr : simd::chosen();
     const char* const end = text.data() + text.size();
     first_pass_asks asks;
-    asks.one_pass = chosen != nullptr;
     convert_in_slices(
         text.data(), end, out, [&, end](const char*& at, const char* limit, char* written) {
             return title_case_slice(at, limit, end, upper, chars, chosen, asks, written);

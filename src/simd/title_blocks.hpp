@@ -92,52 +92,35 @@ template <class V>
     V::store(out, title_cased_at<V>(bytes, ascii_letters<V>(bytes), starts));
 }
 
+// Whether a kernel's blocks are known to be ASCII, or tested for it as they are read.
+enum class ascii_blocks { known, tested };
+
 // Title case of whole blocks of a run of ASCII: a byte starts a word when the byte before it is a
 // separator (tab to carriage return, space, hyphen-minus). Two blocks a turn, for the loop's own
-// count and test cost a tenth of a block's work.
-template <class V>
+// count and test cost a tenth of a block's work. With `tested`, the blocks are taken while their
+// top bits show ASCII, read once (see the `ascii_run` kernel's contract).
+template <class V, ascii_blocks read = ascii_blocks::known>
 std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char* out) noexcept {
     using vector = typename V::vector;
+    constexpr bool tested = read == ascii_blocks::tested;
     if (length < V::width) {
         return 0;
     }
     const vector first = V::load(from);
-    V::store(out,
-             title_cased<V>(first, ascii_letters<V>(first), ascii_separators<V>(first), upper));
-    std::size_t done = V::width;
-    for (; length - done >= 2 * V::width; done += 2 * V::width) {
-        title_ascii_block<V>(from + done, out + done);
-        title_ascii_block<V>(from + done + V::width, out + done + V::width);
-    }
-    if (length - done >= V::width) {
-        title_ascii_block<V>(from + done, out + done);
-        done += V::width;
-    }
-    upper = unicode::ascii_separator(static_cast<unsigned char>(from[done - 1]));
-    return done;
-}
-
-// See the kernel's contract: title_ascii over the blocks that its test of their top bits finds
-// ASCII, two a turn, read once.
-template <class V>
-std::size_t title_ascii_run(const char* from, std::size_t length, bool& upper, char* out) noexcept {
-    if (length < V::width) {
-        return 0;
-    }
-    const typename V::vector first = V::load(from);
-    if (V::high_bits(first) != 0) {
+    if (tested && V::high_bits(first) != 0) {
         return 0;
     }
     V::store(out,
              title_cased<V>(first, ascii_letters<V>(first), ascii_separators<V>(first), upper));
     std::size_t done = V::width;
     for (; length - done >= 2 * V::width &&
-           V::high_bits(V::bit_or(V::load(from + done), V::load(from + done + V::width))) == 0;
+           (!tested ||
+            V::high_bits(V::bit_or(V::load(from + done), V::load(from + done + V::width))) == 0);
          done += 2 * V::width) {
         title_ascii_block<V>(from + done, out + done);
         title_ascii_block<V>(from + done + V::width, out + done + V::width);
     }
-    if (length - done >= V::width && V::high_bits(V::load(from + done)) == 0) {
+    if (length - done >= V::width && (!tested || V::high_bits(V::load(from + done)) == 0)) {
         title_ascii_block<V>(from + done, out + done);
         done += V::width;
     }
@@ -295,20 +278,27 @@ template <class V>
             V::bit_and(inner_leads, basic_letters)};
 }
 
-// The leads, among a block's typographic punctuation of E2 80 to E2 82, of the spaces and hyphens
-// whose three bytes lie in the block: U+2000 to U+200A, U+2010, U+2011, U+2028, U+2029, U+202F
-// and U+205F.
+// 0xFF at each byte of `third` that, with the byte of `second` before it, ends a space or hyphen of
+// General Punctuation after a lead E2: U+2000 to U+200A, U+2010, U+2011, U+2028, U+2029, U+202F
+// (E2 80) and U+205F (E2 81).
 template <class V>
-[[gnu::always_inline]] inline mask_of<V> separating_punctuation(typename V::vector bytes) noexcept {
+[[gnu::always_inline]] inline typename V::vector general_punctuation_separators(
+    typename V::vector second, typename V::vector third) noexcept {
     using vector = typename V::vector;
     const auto is = [](vector v, int value) { return V::equal8(v, V::splat8(value)); };
-    const vector second = V::shift_out_byte(bytes);
-    const vector third = V::shift_out_byte(second);
-    const vector general_punctuation =
+    const vector after_80 =
         V::bit_or(V::bit_or(V::in_range_u8(third, 0x80, 0x8A), V::in_range_u8(third, 0x90, 0x91)),
                   V::bit_or(V::in_range_u8(third, 0xA8, 0xA9), is(third, 0xAF)));
-    return V::high_bits(V::bit_or(V::bit_and(is(second, 0x80), general_punctuation),
-                                  V::bit_and(is(second, 0x81), is(third, 0x9F))));
+    return V::bit_or(V::bit_and(is(second, 0x80), after_80),
+                     V::bit_and(is(second, 0x81), is(third, 0x9F)));
+}
+
+// Of the leads of a block's typographic punctuation (E2 80 to E2 82), the bits of those whose
+// three bytes lie in the block and make a space or a hyphen.
+template <class V>
+[[gnu::always_inline]] inline mask_of<V> separating_punctuation(typename V::vector bytes) noexcept {
+    const typename V::vector second = V::shift_out_byte(bytes);
+    return V::high_bits(general_punctuation_separators<V>(second, V::shift_out_byte(second)));
 }
 
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
@@ -465,17 +455,11 @@ template <class V>
                                                            typename V::vector bytes) noexcept {
     using vector = typename V::vector;
     const auto is = [](vector v, int value) { return V::equal8(v, V::splat8(value)); };
-    const vector general_punctuation = V::bit_and(is(lead, 0xE2), is(second, 0x80));
-    const vector in_general_punctuation =
-        V::bit_or(V::bit_or(V::in_range_u8(bytes, 0x80, 0x8A), V::in_range_u8(bytes, 0x90, 0x91)),
-                  V::bit_or(V::in_range_u8(bytes, 0xA8, 0xA9), is(bytes, 0xAF)));
-    const vector medium_space =
-        V::bit_and(V::bit_and(is(lead, 0xE2), is(second, 0x81)), is(bytes, 0x9F));
     const vector cjk = is(lead, 0xE3);
     const vector ideographic_space = V::bit_and(V::bit_and(cjk, is(second, 0x80)), is(bytes, 0x80));
     const vector middle_dot = V::bit_and(V::bit_and(cjk, is(second, 0x83)), is(bytes, 0xBB));
-    return V::bit_or(V::bit_and(general_punctuation, in_general_punctuation),
-                     V::bit_or(medium_space, V::bit_or(ideographic_space, middle_dot)));
+    return V::bit_or(V::bit_and(is(lead, 0xE2), general_punctuation_separators<V>(second, bytes)),
+                     V::bit_or(ideographic_space, middle_dot));
 }
 
 // 0xFF at the last byte of each separator among `bytes`, whose two bytes before each are `lead`
@@ -511,34 +495,45 @@ template <class V>
     return ascii_separators<V>(before);
 }
 
+// Title case of a plain run's first block, at `from`, into `out`, given `upper`: it starts at a
+// character, so that its separators lie within it.
+template <class V>
+[[gnu::always_inline]] inline void title_plain_first_block(const char* from, bool upper,
+                                                           char* out) noexcept {
+    const typename V::vector first = V::load(from);
+    const typename V::vector separators = plain_separators<V>(
+        V::shift_in_byte(V::shift_in_byte(first)), V::shift_in_byte(first), first);
+    V::store(out, title_cased<V>(first, ascii_letters<V>(first), separators, upper));
+}
+
+// Title case of the block at `at` of a plain run, not its first, into `out`. A block without ASCII
+// letters (CJK, most of the time) is copied as it is, wherever it starts and ends.
+template <class V>
+[[gnu::always_inline]] inline void title_plain_block(const char* at, char* out) noexcept {
+    const typename V::vector bytes = V::load(at);
+    const typename V::vector letters = ascii_letters<V>(bytes);
+    const mask_of<V> letter_bits = V::high_bits(letters);
+    if (letter_bits == 0) {
+        V::store(out, bytes);
+        return;
+    }
+    V::store(out, title_cased_at<V>(bytes, letters, plain_starts<V>(at, letter_bits)));
+}
+
 // Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
-// `upper`. A block without ASCII letters (CJK, most of the time) is copied as it is, wherever it
-// starts and ends. In one with letters, a letter starts a word where the byte before it ends a
+// `upper`. In a block with ASCII letters, a letter starts a word where the byte before it ends a
 // separator: from the second block on those bytes are read again, a byte back (and their leads
 // two and three back), so that a block may start inside a character and a separator cut by the
 // block before still counts. Returns how many bytes it wrote, up to the start of a character.
 template <class V>
 std::size_t title_plain(const char* from, std::size_t length, bool& upper, char* out) noexcept {
-    using vector = typename V::vector;
     if (length < V::width) {
         return 0;
     }
-    // The first block starts at a character, so that its separators lie within it.
-    const vector first = V::load(from);
-    const vector first_separators = plain_separators<V>(V::shift_in_byte(V::shift_in_byte(first)),
-                                                        V::shift_in_byte(first), first);
-    V::store(out, title_cased<V>(first, ascii_letters<V>(first), first_separators, upper));
+    title_plain_first_block<V>(from, upper, out);
     std::size_t done = V::width;
     for (; length - done >= V::width; done += V::width) {
-        const char* const block = from + done;
-        const vector bytes = V::load(block);
-        const vector letters = ascii_letters<V>(bytes);
-        if (V::high_bits(letters) == 0) {
-            V::store(out + done, bytes);
-            continue;
-        }
-        V::store(out + done,
-                 title_cased_at<V>(bytes, letters, plain_starts<V>(block, V::high_bits(letters))));
+        title_plain_block<V>(from + done, out + done);
     }
     // Back to the start of the character that the last block cut, and the word state it finds.
     while (done < length && utf8::is_continuation(static_cast<unsigned char>(from[done]))) {
@@ -548,24 +543,12 @@ std::size_t title_plain(const char* from, std::size_t length, bool& upper, char*
     return done;
 }
 
-// Title case of the block at `at` of a plain run, not its first, into `out`.
-template <class V>
-[[gnu::always_inline]] inline void title_plain_block(const char* at, char* out) noexcept {
-    const typename V::vector bytes = V::load(at);
-    const typename V::vector letters = ascii_letters<V>(bytes);
-    const mask_of<V> letter_bits = V::high_bits(letters);
-    V::store(out, letter_bits == 0
-                      ? bytes
-                      : title_cased_at<V>(bytes, letters, plain_starts<V>(at, letter_bits)));
-}
-
 // See the kernel's contract. Each block is tested as plain_blocks_end tests it and written as
 // title_plain writes it, so that the run is read once where the two would read it twice; two
 // blocks share one test of their characters' bounds where they can.
 template <class V>
 std::size_t title_plain_run(const char* from, const char* limit, const char* end, bool& upper,
                             char* out) noexcept {
-    using vector = typename V::vector;
     using blocks_read = caseless_blocks<V>;
     constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
     // A block is tested with the byte after it: none starts past `last`.
@@ -578,10 +561,7 @@ std::size_t title_plain_run(const char* from, const char* limit, const char* end
         return 0;
     }
     blocks.take();
-    const vector first = V::load(from);
-    const vector first_separators = plain_separators<V>(V::shift_in_byte(V::shift_in_byte(first)),
-                                                        V::shift_in_byte(first), first);
-    V::store(out, title_cased<V>(first, ascii_letters<V>(first), first_separators, upper));
+    title_plain_first_block<V>(from, upper, out);
     const char* at = from + width;
     if constexpr (2 * V::width <= 64) {
         while (last - at >= width) {
