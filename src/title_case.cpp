@@ -698,6 +698,16 @@ char32_t title_case_character(char32_t c, bool& upper) noexcept {
 // too, and is listed, and where the vectors' pass over one took less, they are asked for that kind
 // again under the back-off's rule. Nor are they asked twice at one place.
 struct first_pass_asks {
+    // The tests' setting is read once, for every back-off here.
+    first_pass_asks() noexcept : first_pass_asks(simd::retrying_at_once()) {}
+    explicit first_pass_asks(bool at_once_set) noexcept
+        : plains(at_once_set),
+          malformed(at_once_set),
+          ascii_runs{true, back_off(at_once_set)},
+          plain_runs{true, back_off(at_once_set)},
+          mapped_runs{true, back_off(at_once_set)},
+          at_once(at_once_set) {}
+
     // Whether the runs of a kind have been long: a run of several blocks says so, one that ends
     // sooner where the text holds something else says not.
     struct run_lengths {
@@ -721,7 +731,7 @@ struct first_pass_asks {
     run_lengths mapped_runs;
     const char* one_pass_from = nullptr;
     // As for the back-off, tests may have the vectors asked at every run.
-    bool at_once = simd::retrying_at_once();
+    bool at_once;
 
     [[nodiscard]] bool may_take_in_one_pass(const char* at,
                                             const run_lengths& runs) const noexcept {
