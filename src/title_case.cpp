@@ -1,6 +1,8 @@
-// Title case in two passes over bounded blocks: decode and map a block of the text into a list of
-// characters, then encode the list. The list holds one block at most and is reused, and the word
-// state carries from one block into the next, so the working memory is the same for any text.
+// Title case over bounded blocks, the word state carried from one block into the next, so that
+// the working memory is the same for any text. Where vectors serve, in two passes: decode and map
+// a block of the text into a list of characters and runs, which the vectors find a block at a
+// time, then encode the list; the list holds one block at most and is reused. The portable code
+// takes each block in one pass, every character written as it is read.
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -1125,6 +1127,104 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
     return out;
 }
 
+// Title case of the slice [at, limit) in one pass, each character written as it is read: without
+// vectors to find the runs, a list of them would have every byte read twice, once for where its
+// run ends and once to convert it. Whole words of ASCII and words of two-byte characters go as
+// the runs' loops take them; the last word or character may run a few bytes past the limit, up
+// to `end`. Returns the end of what it wrote.
+char* title_case_in_one_pass(const char*& at_carried, const char* const limit,
+                             const char* const end, bool& upper_carried, char* out) noexcept {
+    constexpr auto width = static_cast<std::ptrdiff_t>(ascii_words::width);
+    // Locals, which the compiler keeps in registers, where each character's mapping would wait
+    // on a store and a load through the references.
+    const char* at = at_carried;
+    bool upper = upper_carried;
+    // Words are read no further than this; the scratch room holds what they write past the limit.
+    const char* const words_end = std::min(end, limit + width);
+    static_assert(2 * width <= slice_overrun);
+    const auto put_malformed = [&] {
+        put_replacement(out);
+        upper = false;
+        ++at;
+    };
+    while (at < limit) {
+        const auto lead = static_cast<unsigned char>(*at);
+        if (lead < 0x80U) {
+            if (end - at >= width && static_cast<unsigned char>(at[1]) < 0x80U) {
+                if ((ascii_words::load(at) & ascii_words::high_bits) == 0) {
+                    // Through a copy, so that `upper` itself need not live in memory.
+                    bool words_upper = upper;
+                    const std::size_t words =
+                        title_case_ascii_words<ascii_words_among::other_characters>(
+                            at, static_cast<std::size_t>(words_end - at), words_upper, out);
+                    upper = words_upper;
+                    at += words;
+                    out += words;
+                }
+                // The ASCII that the next word begins with, if any: a space before Cyrillic, say.
+                if (end - at >= width && static_cast<unsigned char>(*at) < 0x80U) {
+                    const std::uint64_t word = ascii_words::load(at);
+                    const std::size_t ascii = ascii_words::ascii_prefix(word);
+                    ascii_words::store(title_case_word(word, ascii, upper), out);
+                    at += ascii;
+                    out += ascii;
+                }
+                continue;
+            }
+            out = title_case_ascii_byte(lead, upper, out);
+            ++at;
+        } else if (lead < 0xE0U) {
+            if (end - at >= 2 && two_byte_character_word(ascii_words::load<std::uint16_t>(at))) {
+                out = title_case_two_byte_word<pairs::tested>(at, words_end, upper, out);
+            } else {
+                put_malformed();
+            }
+        } else if (const std::uint32_t word =
+                       end - at >= 4 ? ascii_words::load<std::uint32_t>(at) : 0;
+                   plain_three_byte(word)) {
+            // CJK, kana, Hangul, dashes and quotation marks: as they are, and only the last one's
+            // word state counts.
+            std::uint32_t last = word;
+            for (;;) {
+                ascii_words::store(last, out);
+                out += 3;
+                at += 3;
+                if (end - at < 4 || at >= words_end) {
+                    break;
+                }
+                const auto next = ascii_words::load<std::uint32_t>(at);
+                if (!plain_three_byte(next)) {
+                    break;
+                }
+                last = next;
+            }
+            upper = plain_separator(last & 0xFFU, last >> 8U & 0xFFU, last >> 16U & 0xFFU);
+        } else if (mapped_rows.holds(word)) {
+            // Greek with accents, Georgian: no separator among them.
+            out = upper ? map_three_byte<upper_case>(word, out)
+                        : map_three_byte<lower_case>(word, out);
+            upper = false;
+            at += 3;
+        } else if (copied_four_byte(word)) {
+            // Emoji and other characters past the case table, which separate no words.
+            ascii_words::store(word, out);
+            out += 4;
+            at += 4;
+            upper = false;
+        } else if (utf8::never_starts_a_character(lead)) {
+            put_malformed();
+        } else if (const utf8::decoded read = utf8::decode(at, end); read.well_formed) {
+            out = utf8::encode(title_case_character(read.character, upper), out);
+            at += read.length;
+        } else {
+            put_malformed();
+        }
+    }
+    at_carried = at;
+    upper_carried = upper;
+    return out;
+}
+
 // Title case of the slice [at, limit) into `written`, in two passes over its list; but where the
 // first pass stops at a run of ASCII, a plain or a mapped run, the list so far is written and the
 // vectors take the run in one pass, after which the list starts again. The mapped runs' kernel
@@ -1134,6 +1234,9 @@ char* encode_characters(const char* slice, const char* slice_end, const char32_t
 char* title_case_slice(const char*& at, const char* const limit, const char* const end, bool& upper,
                        character_list& chars, const simd::kernels* kernels, first_pass_asks& asks,
                        char* written) noexcept {
+    if (kernels == nullptr) {
+        return title_case_in_one_pass(at, limit, end, upper, written);
+    }
     const char* list_limit = limit;
     // Whether the vectors are asked just past a character that stopped the mapped runs' kernel.
     bool resumed = false;

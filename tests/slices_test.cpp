@@ -1,10 +1,12 @@
-// Long texts are converted a slice at a time; nothing may show where one slice ends.
+// Long texts are converted a slice at a time; nothing may show where one slice ends, on any
+// kernel set.
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "kernel_sets.hpp"
 #include "reference.hpp"
 #include "sink.hpp"
 #include "text_case.hpp"
@@ -35,16 +37,18 @@ std::string text_around(std::size_t before_boundary, std::string_view middle, ch
 }
 
 TEST(Slices, ConversionsAgreeWithOneCharacterAtATime) {
-    for (std::size_t before = 0; before <= 9; ++before) {
-        for (const std::string_view middle : around_the_boundary) {
-            for (const char filler : {'x', 'X', ' '}) {
-                const std::string text = text_around(before, middle, filler);
-                SCOPED_TRACE(testing::Message() << before << " bytes before the boundary, then "
-                                                << testing::PrintToString(std::string(middle)));
-                ASSERT_EQ(reference::library_cases(text), reference::expected_cases(text));
+    kernel_sets::on_each([](std::string_view) {
+        for (std::size_t before = 0; before <= 9; ++before) {
+            for (const std::string_view middle : around_the_boundary) {
+                for (const char filler : {'x', 'X', ' '}) {
+                    const std::string text = text_around(before, middle, filler);
+                    SCOPED_TRACE(testing::Message() << before << " bytes before the boundary, then "
+                                                    << testing::PrintToString(std::string(middle)));
+                    ASSERT_EQ(reference::library_cases(text), reference::expected_cases(text));
+                }
             }
         }
-    }
+    });
 }
 
 // A word that begins in one slice goes on in the next: its later letters stay lower case, and a
