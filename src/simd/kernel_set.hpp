@@ -30,14 +30,13 @@ constexpr short_scans short_scans_of() {
 // processor, whose few constants cost less to set up.
 template <vector_set V>
 constexpr kernels kernel_set(std::string_view name, short_scans scans = short_scans_of<V>()) {
-    return {
-        name,
-        V::width,
-        {skip_unchanged<V, upper_case>, map<V, upper_case>, scans.upper},
-        {skip_unchanged<V, lower_case>, map<V, lower_case>, scans.lower},
-        {title_ascii<V>, title_ascii<V, ascii_blocks::tested>, ascii_blocks_end<V>,
-         malformed_blocks_end<V>, narrow_ascii<V>, plain_blocks_end<V>, title_plain<V>,
-         title_plain_run<V>, two_byte_blocks_end<V>, title_two_byte<V>, replace_malformed_of<V>()}};
+    return {name,
+            V::width,
+            {skip_unchanged<V, upper_case>, map<V, upper_case>, scans.upper},
+            {skip_unchanged<V, lower_case>, map<V, lower_case>, scans.lower},
+            {title_ascii<V>, title_ascii<V, ascii_blocks::tested>, ascii_blocks_end<V>,
+             malformed_blocks_end<V>, title_plain_run<V>, title_two_byte<V>,
+             replace_malformed_of<V>()}};
 }
 
 }  // namespace text_case::detail::simd

@@ -45,18 +45,18 @@ struct replaced {
 // What replace_malformed may read past its bytes.
 inline constexpr std::size_t replacement_read_past = 32;
 
-// Title case keeps its two passes over a list of characters; vectors serve its runs of ASCII (with
-// punctuation and CJK) and its blocks of ASCII and two-byte characters, and take a long run of
-// either kind in one pass of their own.
+// Title case reads each text once, by the portable code; vectors serve its runs of ASCII (with
+// punctuation and CJK), of two-byte characters with the ASCII between them, and of ASCII with
+// malformed bytes, each title-cased as it is read.
 struct title_kernel {
-    // Title-cases whole blocks of the run of ASCII of `length` bytes at `from`, which the list
-    // holds as one entry, into `out`, carrying `upper`; returns how many bytes it wrote. Bytes of
-    // 80 or more, the malformed bytes that such a run may hold, are copied as they are, and are
-    // neither letters nor separators.
+    // Title-cases whole blocks of the run of ASCII of `length` bytes at `from`, found before,
+    // into `out`, carrying `upper`; returns how many bytes it wrote. Bytes of 80 or more, the
+    // malformed bytes that such a run may hold, are copied as they are, and are neither letters
+    // nor separators.
     std::size_t (*ascii)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
-    // The two in one pass: title-cases into `out`, carrying `upper`, the whole blocks of ASCII of
-    // the `length` bytes at `from`; returns how many bytes it wrote, or 0 where the first block
-    // holds anything else. Null where the set's own `ascii` and `ascii_end` cost less.
+    // The two below in one pass: title-cases into `out`, carrying `upper`, the whole blocks of
+    // ASCII of the `length` bytes at `from`; returns how many bytes it wrote, or 0 where the first
+    // block holds anything else. Null where the set's own `ascii_end` and `ascii` cost less.
     std::size_t (*ascii_run)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
     // The end of whole blocks of ASCII from `at`; it looks no further than `limit` (reading whole
     // blocks up to `end`).
@@ -68,30 +68,15 @@ struct title_kernel {
     // all those, or `at`. It looks no further than `limit`, reading whole blocks and a byte more
     // up to `end`, and the characters that start in them up to `end`.
     const char* (*malformed_end)(const char* at, const char* limit, const char* end) noexcept;
-    // Encodes whole blocks of ASCII characters of the list into `out`; returns how many.
-    std::size_t (*narrow)(const char32_t* chars, std::size_t count, char* out) noexcept;
-    // The end of what it reads a block at a time from `at` of ASCII and of the three-byte
-    // characters that no mapping changes and that the list holds in runs with ASCII (the caseless
-    // leads, and U+2000 to U+20BF): the first character that is none of those, or the start of the
-    // one that the blocks cut. It looks no further than `limit` (reading whole blocks and a byte
-    // more up to `end`).
-    const char* (*plain_end)(const char* at, const char* limit, const char* end) noexcept;
-    // Title-cases whole blocks of such a run of `length` bytes at `from` into `out`, carrying
-    // `upper`; returns how many bytes it wrote, whole characters.
-    std::size_t (*plain)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
-    // The two in one pass: title-cases into `out`, carrying `upper`, the whole blocks from the
-    // start of a character at `from` that such a run can hold, looking no further than `limit`
-    // (reading a byte more up to `end`); returns how many bytes it wrote, whole characters, or 0
-    // where the first block holds anything else.
+    // Title-cases into `out`, carrying `upper`, the whole blocks from the start of a character at
+    // `from` of ASCII and of the three-byte characters that no mapping changes and whose bytes
+    // show it (the caseless leads, and U+2000 to U+20BF), looking no further than `limit` (reading
+    // a byte more up to `end`); returns how many bytes it wrote, whole characters, or 0 where the
+    // first block holds anything else.
     std::size_t (*plain_run)(const char* from, const char* limit, const char* end, bool& upper,
                              char* out) noexcept;
-    // The end of whole blocks from the start of a character at `at` of ASCII and two-byte
-    // characters, which the list holds as one run and maps from their bytes; it looks no further
-    // than `limit` (reading whole blocks up to `end`) and returns the start of the character it
-    // stopped at.
-    const char* (*two_byte_end)(const char* at, const char* limit, const char* end) noexcept;
-    // Title-cases into `out`, carrying `upper`, whole blocks of the `length` bytes at `from` (such
-    // a run, or any text from the start of a character) while they hold ASCII, two-byte
+    // Title-cases into `out`, carrying `upper`, whole blocks of the `length` bytes at `from`, from
+    // the start of a character, while they hold ASCII, two-byte
     // characters and typographic punctuation that separates no words, and the characters inside
     // its words are small letters of one script; returns how many bytes it wrote, whole
     // characters.

@@ -1,6 +1,6 @@
 // The title-case kernels, written once over a vector set: blocks of ASCII title-cased with their
-// word state carried, the ends of runs of ASCII, of plain characters and of two-byte characters
-// found and those runs title-cased, and the list's ASCII encoded back a block at a time.
+// word state carried, and runs of ASCII, of plain characters, of two-byte characters and of ASCII
+// with malformed bytes title-cased as they are read.
 #pragma once
 
 #include <array>
@@ -83,7 +83,7 @@ template <class V>
 }
 
 // Title case of the block of ASCII at `at`, not a run's first, into `out`: its separators are
-// read again a byte back, as title_plain reads them, rather than moved across from the block
+// read again a byte back, as title_plain_block reads them, rather than moved across from the block
 // before: a load where SSE2 would take three instructions and AVX2 two.
 template <class V>
 [[gnu::always_inline]] inline void title_ascii_block(const char* at, char* out) noexcept {
@@ -179,42 +179,6 @@ const char* malformed_blocks_end(const char* at, const char* limit, const char* 
         at += width;
     }
     return ascii_end;
-}
-
-// The end of whole blocks of ASCII and two-byte characters from the start of a character at `at`,
-// the run that title case lists whole: it looks no further than `limit`, reading whole blocks up to
-// `end`, and stops before a lead whose continuation lies in the next block. Blocks are first taken
-// a full block apart while every byte of each is ASCII or in its place in a two-byte character,
-// a lead cut at a block's end checked by the next: so the next block's address does not wait on
-// this one's test, as it would on a count of its whole characters. Where that stops, the whole
-// characters of the block are counted.
-template <class V>
-const char* two_byte_blocks_end(const char* at, const char* limit, const char* end) noexcept {
-    constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
-    mask_of<V> lead_before = 0;  // 1 where the byte before the block is a lead
-    while (at < limit && end - at >= width) {
-        const typename V::vector bytes = V::load(at);
-        const mask_of<V> leads = V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF));
-        const mask_of<V> continuations = V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF));
-        const auto expected = static_cast<mask_of<V>>(leads << 1U | lead_before);
-        if (misplaced_bytes<V>(V::high_bits(bytes), leads, continuations, expected) != 0) {
-            break;
-        }
-        lead_before = leads >> (V::width - 1);
-        at += width;
-    }
-    at -= lead_before;
-    while (at < limit && end - at >= width) {
-        const typename V::vector bytes = V::load(at);
-        const unsigned usable = whole_two_byte_prefix<V>(
-            V::high_bits(bytes), V::high_bits(V::in_range_u8(bytes, 0xC2, 0xDF)),
-            V::high_bits(V::in_range_u8(bytes, 0x80, 0xBF)));
-        at += usable;
-        if (usable + 1 < V::width) {
-            break;
-        }
-    }
-    return at;
 }
 
 // 0xFF at the last byte of each separator in a block of ASCII and two-byte characters, whose
@@ -326,8 +290,8 @@ std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, ch
         unsigned usable = whole_two_byte_prefix<V>(non_ascii, leads, continuations);
         if (usable + 1 < V::width) {
             // It may have stopped at typographic punctuation (dashes, quotation marks, the
-            // ellipsis), which no mapping changes; the spaces and hyphens among it, which a run
-            // that the first pass lists never holds, end the block.
+            // ellipsis), which no mapping changes; the spaces and hyphens among it, which the
+            // block's separators (of ASCII and of two bytes) leave out, end the block.
             mask_of<V> punctuation =
                 punctuation_leads<V>(bytes, V::high_bits(V::equal8(bytes, V::splat8(0xE2))));
             if (punctuation != 0) {
@@ -371,19 +335,10 @@ std::size_t title_two_byte(const char* from, std::size_t length, bool& upper, ch
     return done;
 }
 
-template <class V>
-std::size_t narrow_ascii(const char32_t* chars, std::size_t count, char* out) noexcept {
-    std::size_t done = 0;
-    while (count - done >= V::width && V::narrow_characters(chars + done, out + done)) {
-        done += V::width;
-    }
-    return done;
-}
-
-// Title case lists a run of ASCII and plain three-byte characters as one entry: those of the
-// caseless leads (CJK, kana, Hangul) and of U+2000 to U+20BF (E2 80 to E2 82: dashes, quotation
-// marks, the ellipsis, currency signs), which no mapping changes. Such a run is title-cased as it
-// is copied, its ASCII letters by the word state that its separators leave.
+// A plain run is ASCII with plain three-byte characters: those of the caseless leads (CJK, kana,
+// Hangul) and of U+2000 to U+20BF (E2 80 to E2 82: dashes, quotation marks, the ellipsis, currency
+// signs), which no mapping changes. Such a run is title-cased as it is copied, its ASCII letters
+// by the word state that its separators leave.
 
 // A block's bytes that may be in such a run: leads of the caseless blocks, and E2 where the next
 // byte is 80 to 82 (read by a second load, for the block's last byte too); continuation bytes;
@@ -397,52 +352,6 @@ template <class V>
         V::bit_and(V::equal8(bytes, V::splat8(0xE2)), V::in_range_u8(V::load(at + 1), 0x80, 0x82));
     return caseless_blocks<V>::marks_with_leads(
         bytes, V::bit_or(caseless_lead_bytes<V>(bytes), punctuation));
-}
-
-// The end of what such a run can hold from `at`, read two blocks at a time while they can share
-// one test of their characters' bounds, then one: it looks no further than `limit`, reads a byte
-// past the blocks, up to `end`, and returns the start of the character it stopped in. Two blocks
-// of ASCII with no character cut before them, most of typographic prose, pass by their top bits.
-// The whole characters before the first that does not belong count too, so that a few words of
-// CJK among other scripts end in one call rather than in blocks read once more one by one.
-template <class V>
-const char* plain_blocks_end(const char* at, const char* limit, const char* end) noexcept {
-    using blocks_read = caseless_blocks<V>;
-    constexpr auto width = static_cast<std::ptrdiff_t>(V::width);
-    blocks_read blocks;
-    if constexpr (2 * V::width <= 64) {
-        const auto pair_left = [limit, end](const char* from) {
-            return limit - from > width && end - from > 2 * width;
-        };
-        const auto ascii_pair = [](const char* from) {
-            return V::high_bits(V::bit_or(V::load(from), V::load(from + width))) == 0;
-        };
-        while (pair_left(at)) {
-            if (ascii_pair(at) && !blocks.carries()) {
-                // A stretch of ASCII, which carries nothing, in a loop of its own.
-                do {
-                    at += 2 * width;
-                } while (pair_left(at) && ascii_pair(at));
-                continue;
-            }
-            const typename blocks_read::marks read =
-                blocks_read::joined(plain_marks<V>(at), plain_marks<V>(at + width));
-            if (!blocks.hold_only_those(read, 2 * V::width)) {
-                return at + blocks.whole_prefix(read, 2 * V::width);
-            }
-            blocks.take();
-            at += 2 * width;
-        }
-    }
-    while (at < limit && end - at > width) {
-        const typename blocks_read::marks read = plain_marks<V>(at);
-        if (!blocks.hold_only_those(read, V::width)) {
-            return at + blocks.whole_prefix(read, V::width);
-        }
-        blocks.take();
-        at += width;
-    }
-    return at - blocks.cut();
 }
 
 // 0xFF at the last byte of each three-byte separator that a plain run can hold, given each byte
@@ -520,32 +429,8 @@ template <class V>
     V::store(out, title_cased_at<V>(bytes, letters, plain_starts<V>(at, letter_bits)));
 }
 
-// Title case of whole blocks of such a run, `length` bytes at `from`, into `out`, carrying
-// `upper`. In a block with ASCII letters, a letter starts a word where the byte before it ends a
-// separator: from the second block on those bytes are read again, a byte back (and their leads
-// two and three back), so that a block may start inside a character and a separator cut by the
-// block before still counts. Returns how many bytes it wrote, up to the start of a character.
-template <class V>
-std::size_t title_plain(const char* from, std::size_t length, bool& upper, char* out) noexcept {
-    if (length < V::width) {
-        return 0;
-    }
-    title_plain_first_block<V>(from, upper, out);
-    std::size_t done = V::width;
-    for (; length - done >= V::width; done += V::width) {
-        title_plain_block<V>(from + done, out + done);
-    }
-    // Back to the start of the character that the last block cut, and the word state it finds.
-    while (done < length && utf8::is_continuation(static_cast<unsigned char>(from[done]))) {
-        --done;
-    }
-    upper = plain_separates_before(from + done);
-    return done;
-}
-
-// See the kernel's contract. Each block is tested as plain_blocks_end tests it and written as
-// title_plain writes it, so that the run is read once where the two would read it twice; two
-// blocks share one test of their characters' bounds where they can.
+// See the kernel's contract. Each block is tested for what a plain run holds and written as it is
+// read; two blocks share one test of their characters' bounds where they can.
 template <class V>
 std::size_t title_plain_run(const char* from, const char* limit, const char* end, bool& upper,
                             char* out) noexcept {

@@ -16,8 +16,7 @@ namespace text_case::detail::simd {
 
 template <class V>
 concept vector_set = requires(typename V::vector v, typename V::mask bits, const char* from,
-                              char* to, const char32_t* list, std::uint16_t* lanes, int value,
-                              bool flag) {
+                              char* to, std::uint16_t* lanes, int value, bool flag) {
     // A register of V::width bytes, and a mask with a bit for each of them.
     requires std::unsigned_integral<typename V::mask>;
     requires V::width <= std::numeric_limits<typename V::mask>::digits;
@@ -63,10 +62,6 @@ concept vector_set = requires(typename V::vector v, typename V::mask bits, const
     { V::add16(v, v) } -> std::same_as<typename V::vector>;
     { V::shift_left16(v, value) } -> std::same_as<typename V::vector>;
     { V::shift_right16(v, value) } -> std::same_as<typename V::vector>;
-
-    // Characters of 32 bits: V::width of them narrowed to bytes where all are ASCII (false, and
-    // nothing stored, where not).
-    { V::narrow_characters(list, to) } -> std::same_as<bool>;
 };
 
 // Sixteen bytes that a set with a byte shuffle looks bytes up in, by their low four bits.

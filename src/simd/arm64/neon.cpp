@@ -92,21 +92,6 @@ struct neon {
         return vreinterpretq_u8_u16(
             vshlq_u16(vreinterpretq_u16_u8(v), vdupq_n_s16(static_cast<std::int16_t>(-bits))));
     }
-
-    static bool narrow_characters(const char32_t* chars, char* out) {
-        const auto* in = reinterpret_cast<const std::uint32_t*>(chars);
-        const uint32x4_t a = vld1q_u32(in);
-        const uint32x4_t b = vld1q_u32(in + 4);
-        const uint32x4_t c = vld1q_u32(in + 8);
-        const uint32x4_t d = vld1q_u32(in + 12);
-        if (vmaxvq_u32(vorrq_u32(vorrq_u32(a, b), vorrq_u32(c, d))) >= 0x80U) {
-            return false;
-        }
-        const uint16x8_t low = vcombine_u16(vmovn_u32(a), vmovn_u32(b));
-        const uint16x8_t high = vcombine_u16(vmovn_u32(c), vmovn_u32(d));
-        store(out, vcombine_u8(vmovn_u16(low), vmovn_u16(high)));
-        return true;
-    }
 };
 
 static_assert(nibble_lookup_set<neon>);

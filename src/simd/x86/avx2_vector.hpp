@@ -35,23 +35,6 @@ struct avx2 {
     static vector first_byte(bool set) {
         return _mm256_zextsi128_si256(_mm_cvtsi32_si128(set ? 0xFF : 0));
     }
-    // Thirty-two characters to bytes, if all are ASCII.
-    static bool narrow_characters(const char32_t* chars, char* out) {
-        const auto* in = reinterpret_cast<const __m256i*>(chars);
-        const vector a = _mm256_loadu_si256(in);
-        const vector b = _mm256_loadu_si256(in + 1);
-        const vector c = _mm256_loadu_si256(in + 2);
-        const vector d = _mm256_loadu_si256(in + 3);
-        const vector all = _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d));
-        if (!_mm256_testz_si256(all, _mm256_set1_epi32(~0x7F))) {
-            return false;
-        }
-        // The packs work within each half; the permutation puts the quarters back in order.
-        const vector packed =
-            _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
-        store(out, _mm256_permutevar8x32_epi32(packed, _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7)));
-        return true;
-    }
     // The masks are whole bytes, so their top bits alone choose.
     static vector select(vector mask, vector a, vector b) { return _mm256_blendv_epi8(b, a, mask); }
     static mask high_bits(vector v) { return static_cast<mask>(_mm256_movemask_epi8(v)); }

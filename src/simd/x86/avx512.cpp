@@ -153,24 +153,6 @@ const char* ascii_blocks_end_avx512(const char* at, const char* limit, const cha
     return ascii_blocks_end<avx2>(at, limit, end);
 }
 
-// The same work as narrow_ascii of the other instruction sets: whole blocks of 32 characters of
-// the list, while all are ASCII.
-std::size_t narrow_ascii_avx512(const char32_t* chars, std::size_t count, char* out) noexcept {
-    constexpr std::size_t width = 32;
-    std::size_t done = 0;
-    while (count - done >= width) {
-        const __m512i first = _mm512_loadu_si512(chars + done);
-        const __m512i second = _mm512_loadu_si512(chars + done + 16);
-        if (_mm512_test_epi32_mask(_mm512_or_si512(first, second), _mm512_set1_epi32(~0x7F)) != 0) {
-            break;
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done), _mm512_cvtepi32_epi8(first));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + done + 16), _mm512_cvtepi32_epi8(second));
-        done += width;
-    }
-    return done;
-}
-
 // A mapping's characters below U+0800, as the case rules hold them.
 template <class Case>
 const char16_t* two_byte_mapped() {
@@ -297,7 +279,6 @@ constinit const kernels avx512_kernels{
     {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>, sse2_short_scans.upper},
     {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>, sse2_short_scans.lower},
     {title_ascii_avx512, nullptr, ascii_blocks_end_avx512, malformed_blocks_end<avx2>,
-     narrow_ascii_avx512, plain_blocks_end<avx2>, title_plain<avx2>, title_plain_run<avx2>,
-     two_byte_blocks_end<avx2>, title_two_byte<avx2>, replace_malformed<avx2>}};
+     title_plain_run<avx2>, title_two_byte<avx2>, replace_malformed<avx2>}};
 
 }  // namespace text_case::detail::simd

@@ -28,21 +28,6 @@ struct sse2 {
     static vector bit_andnot(vector mask, vector v) { return _mm_andnot_si128(mask, v); }
     // 0xFF in the first byte if `set`, 0 elsewhere.
     static vector first_byte(bool set) { return _mm_cvtsi32_si128(set ? 0xFF : 0); }
-    // Sixteen characters to bytes, if all are ASCII.
-    static bool narrow_characters(const char32_t* chars, char* out) {
-        const auto* in = reinterpret_cast<const __m128i*>(chars);
-        const vector a = _mm_loadu_si128(in);
-        const vector b = _mm_loadu_si128(in + 1);
-        const vector c = _mm_loadu_si128(in + 2);
-        const vector d = _mm_loadu_si128(in + 3);
-        const vector all = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(all, _mm_set1_epi32(~0x7F)), zero())) !=
-            0xFFFF) {
-            return false;
-        }
-        store(out, _mm_packus_epi16(_mm_packs_epi32(a, b), _mm_packs_epi32(c, d)));
-        return true;
-    }
     static vector select(vector mask, vector a, vector b) {
         return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
     }
