@@ -65,22 +65,29 @@ static_assert(utf8::encoded_length(utf8::replacement_character) <= title_case_gr
     return title_cased_word(word, starts, ascii_words::first_bytes(ascii));
 }
 
-// Title case of the whole words of ASCII in `length` bytes from `from`, into `out`, up to the first
-// word that holds another byte; returns how many bytes it converted. The word state goes from
-// word to word as the mark that the last byte leaves, which the next word's shift takes in, where
-// a flag would be set and tested each time. Not inlined: within the loop over the characters the
-// seven constants find no registers and are loaded anew in every turn.
+// Title case of the ASCII in `length` bytes from `from`, into `out`: its whole words, then, where
+// a word holds another byte, the ASCII that it begins with (a space before a word of Cyrillic,
+// say); returns how many bytes it converted. Each word is stored whole, the bytes past its ASCII
+// to be written over next. The word state goes from word to word as the mark that the last byte
+// leaves, which the next word's shift takes in, where a flag would be set and tested each time.
+// Not inlined: within the loop over the characters the seven constants find no registers and are
+// loaded anew in every turn.
 [[gnu::noinline]] std::size_t title_case_ascii_words(const char* from, std::size_t length,
                                                      bool& upper, char* out) noexcept {
+    constexpr std::size_t width = ascii_words::width;
     std::uint64_t carried = upper ? 0x80U : 0U;
     std::size_t done = 0;
-    for (; length - done >= ascii_words::width; done += ascii_words::width) {
+    for (; length - done >= width; done += width) {
         const std::uint64_t word = ascii_words::load(from + done);
-        if ((word & ascii_words::high_bits) != 0) {
-            break;
-        }
         const std::uint64_t separators = ascii_separators(word);
         ascii_words::store(title_cased_word(word, separators << 8U | carried), out + done);
+        if ((word & ascii_words::high_bits) != 0) {
+            if (const std::size_t ascii = ascii_words::ascii_prefix(word); ascii != 0) {
+                carried = separators >> (8 * (ascii - 1)) & 0x80U;
+                done += ascii;
+            }
+            break;
+        }
         carried = separators >> 56U;
     }
     upper = carried != 0;
@@ -397,24 +404,16 @@ char* title_case_in_one_pass(const char*& at_carried, const char* const limit,
         };
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
-            if (end - at >= width && static_cast<unsigned char>(at[1]) < 0x80U) {
-                if ((ascii_words::load(at) & ascii_words::high_bits) == 0) {
-                    // Through a copy, so that `upper` itself need not live in memory.
-                    bool words_upper = upper;
-                    const std::size_t words = title_case_ascii_words(
-                        at, static_cast<std::size_t>(words_end - at), words_upper, out);
-                    upper = words_upper;
-                    at += words;
-                    out += words;
-                }
-                // The ASCII that the next word begins with, if any: a space before Cyrillic, say.
-                if (end - at >= width && static_cast<unsigned char>(*at) < 0x80U) {
-                    const std::uint64_t word = ascii_words::load(at);
-                    const std::size_t ascii = ascii_words::ascii_prefix(word);
-                    ascii_words::store(title_case_word(word, ascii, upper), out);
-                    at += ascii;
-                    out += ascii;
-                }
+            // A lone byte or two between other characters (a space, a comma and a space) go one
+            // at a time, for less than the words' call.
+            if (words_end - at >= width && ascii_words::ascii_prefix(ascii_words::load(at)) > 2) {
+                // Through a copy, so that `upper` itself need not live in memory.
+                bool words_upper = upper;
+                const std::size_t ascii = title_case_ascii_words(
+                    at, static_cast<std::size_t>(words_end - at), words_upper, out);
+                upper = words_upper;
+                at += ascii;
+                out += ascii;
                 continue;
             }
             out = title_case_ascii_byte(lead, upper, out);
