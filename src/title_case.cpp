@@ -213,7 +213,8 @@ char* map_three_byte(std::uint32_t word, char* out) noexcept {
 enum class pairs { known, tested };
 
 // Title case of the two-byte character at `at`, after a separator or not, and, where it does not
-// end its word, of the rest of the word two characters at a time, carrying `upper`; up to `end`.
+// end its word, of the rest of the word two characters at a time and the last one alone, carrying
+// `upper`; up to `end`.
 // Each character is stored as four bytes, the fourth written over next. Returns the end of what it
 // wrote, and moves `at` past what it read.
 template <pairs read>
@@ -241,6 +242,18 @@ template <pairs read>
         std::memcpy(out + 2, two.data(), two.size());
         out += 4;
         at += 4;
+    }
+    // The last character of a word of an odd count, or the one that ended the pairs: a separator
+    // of two bytes, or one whose mapping is longer.
+    if (!upper && end - at >= 2) {
+        const auto pair = ascii_words::load<std::uint16_t>(at);
+        if (read == pairs::known ? (pair & 0xE0U) == 0xC0U : two_byte_character_word(pair)) {
+            const encoded_character& last = lower_pairs[utf8::two_byte_code(pair)];
+            std::memcpy(out, last.data(), last.size());
+            out += last[3] & encoded_length_bits;
+            upper = (last[3] & separates_words) != 0;
+            at += 2;
+        }
     }
     return out;
 }
