@@ -289,8 +289,8 @@ TEST(TitleCase, CopiedFourByteCharactersAreTheWellFormedOnesPastTheCaseTable) {
     }
 }
 
-// Runs of whole words of ASCII are listed as one entry and title-cased as they are copied: the
-// word state comes into a run from the character before it and leaves by the run's last byte.
+// Runs of whole words of ASCII are title-cased a block or a word at a time: the word state comes
+// into a run from the character before it and leaves by the run's last byte.
 // Runs of every length around the vector blocks, each after a character of every kind and ending
 // in a separator or a letter, on every kernel set.
 TEST(TitleCase, RunsOfAsciiTakeTheWordStateInAndOut) {
@@ -437,8 +437,8 @@ TEST(TitleCase, PlainRunsFindTheirSeparatorsAtEveryOffset) {
 
 // A plain run ends at a character cut short, its lead alone or with one continuation byte, which
 // comes out as U+FFFD: the cut stands at every offset of a pair of the widest blocks, behind
-// typographic punctuation and ASCII, and ASCII follows it for several blocks (which the search for
-// the run's end passes by their top bits alone where no character is cut before them) or CJK, on
+// typographic punctuation and ASCII, and ASCII follows it for several blocks (which the plain
+// run's kernel passes by their top bits alone where no character is cut before them) or CJK, on
 // every kernel set.
 TEST(TitleCase, PlainRunsEndAtACharacterCutShortAtEveryOffset) {
     const std::array<std::string_view, 4> cuts{"\xE2\x80", "\xE2", "\xE3\x81", "\xE8"};
@@ -458,11 +458,10 @@ TEST(TitleCase, PlainRunsEndAtACharacterCutShortAtEveryOffset) {
     }
 }
 
-// A plain run's end is found a pair of blocks at a time, which may go past a slice's end by up to
-// a block less one byte (inside the slices' overrun), a character cut there: runs of CJK starting
-// at every offset of a pair of blocks (after two-byte characters and an ASCII digit, which are
-// listed one by one), so that every pair ends at every place against the end of each slice, on
-// every kernel set.
+// A plain run is read a pair of blocks at a time, which may go past a slice's end by up to a
+// block less one byte (inside the slices' overrun), a character cut there: runs of CJK starting
+// at every offset of a pair of blocks (after two-byte characters and an ASCII digit), so that
+// every pair ends at every place against the end of each slice, on every kernel set.
 TEST(TitleCase, PlainRunsGoPastTheEndOfASliceAtEveryAlignment) {
     constexpr std::size_t widest_pair = 64;  // two blocks of 32 bytes
     for (std::size_t start = 0; start < 2 * widest_pair; ++start) {
