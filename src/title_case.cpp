@@ -1,14 +1,12 @@
-// Title case over bounded blocks, the word state carried from one block into the next, so that
-// the working memory is the same for any text. Where vectors serve, in two passes: decode and map
-// a block of the text into a list of characters and runs, which the vectors find a block at a
-// time, then encode the list; the list holds one block at most and is reused. The portable code
-// takes each block in one pass, every character written as it is read.
+// Title case over bounded slices, the word state carried from one slice into the next, so that
+// the working memory is the same for any text. Each slice is read once, every character written as
+// it is read: by the portable loop, and where vectors serve, by them for whole blocks of each run
+// they take.
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -711,9 +709,9 @@ bool joins_short_run(std::uint32_t word) noexcept {
 
 // The end of the stretch that a short text starts with of ASCII, well-formed two-byte characters
 // and three-byte ones that join the run, those with a fourth byte after them in the text. A text
-// that is all such, a name that mixes scripts, is one run: its title case needs no list. Apart
-// from the short path: inlined there, its loop took such a name 1.1 times as long for fewer
-// instructions, where the path's layout put it.
+// that is all such, a name that mixes scripts, is one run, which the mapped run's loop takes with
+// no test for other characters. Apart from the short path: inlined there, its loop took such a
+// name 1.1 times as long for fewer instructions, where the path's layout put it.
 [[gnu::noinline]] const char* short_run_end(const char* at, const char* const end) noexcept {
     while (end - at >= 4) {
         const auto quad = ascii_words::load<std::uint32_t>(at);
@@ -803,8 +801,7 @@ std::string_view title_case_short(std::string_view text, short_text_room& room) 
             return written_into_room(written);
         }
     }
-    // A text that is one run with three-byte characters, which the list would only hold, goes
-    // through its run's loop.
+    // A text that is one run with three-byte characters goes through its run's loop.
     if (short_run_end(text.data(), text_end) == text_end) {
         return written_into_room(title_case_pairs<true>(text.data(), text_end, true, room.data()));
     }
