@@ -562,7 +562,7 @@ char* title_case_slice(const char*& at, const char* const limit, const char* con
         return title_case_in_one_pass(at, limit, end, upper, out, limit);
     }
     // The vectors are asked where two blocks are left to read, and one to take.
-    const auto blocks = static_cast<std::ptrdiff_t>(2 * kernels->block);
+    const auto blocks = 2 * static_cast<std::ptrdiff_t>(kernels->block);
     const auto ask = [&](back_off& asked, std::size_t done) {
         at += done;
         if (done >= kernels->block) {
