@@ -389,11 +389,13 @@ char* title_case_ascii_with_malformed_by_blocks(const char* from, std::size_t le
 // Title case of the slice [at, limit) in one pass by the portable code, each character written as
 // it is read. Whole words of ASCII and words of two-byte characters go as the runs' loops take
 // them; the last word or character may run a few bytes past the limit, up to `end`. It stops
-// early at a malformed byte at or past `malformed_stop`, for the vectors to be asked there.
-// Returns the end of what it wrote.
+// early at a malformed byte at or past `malformed_stop`, for the vectors to be asked there. Where
+// `vectors` are given, they take each stretch of ASCII a block at a time. Returns the end of what
+// it wrote.
 char* title_case_in_one_pass(const char*& at_carried, const char* const limit,
                              const char* const end, bool& upper_carried, char* out,
-                             const char* const malformed_stop) noexcept {
+                             const char* const malformed_stop,
+                             const simd::kernels* vectors = nullptr) noexcept {
     constexpr auto width = static_cast<std::ptrdiff_t>(ascii_words::width);
     // Locals, which the compiler keeps in registers, where each character's mapping would wait
     // on a store and a load through the references.
@@ -420,8 +422,11 @@ char* title_case_in_one_pass(const char*& at_carried, const char* const limit,
             if (words_end - at >= width && ascii_words::ascii_prefix(ascii_words::load(at)) > 2) {
                 // Through a copy, so that `upper` itself need not live in memory.
                 bool words_upper = upper;
-                const std::size_t ascii = title_case_ascii_words(
-                    at, static_cast<std::size_t>(words_end - at), words_upper, out);
+                const auto left = static_cast<std::size_t>(words_end - at);
+                const std::size_t ascii =
+                    vectors != nullptr && left >= vectors->block
+                        ? vectors->title.ascii_stretch(at, left, words_upper, out)
+                        : title_case_ascii_words(at, left, words_upper, out);
                 upper = words_upper;
                 at += ascii;
                 out += ascii;
@@ -571,16 +576,16 @@ char* title_case_slice(const char*& at, const char* const limit, const char* con
             asked.blocked(at);
         }
         if (at < limit) {
-            out = title_case_in_one_pass(at, at + 1, end, upper, out, limit);
+            out = title_case_in_one_pass(at, at + 1, end, upper, out, limit, kernels);
         }
     };
     while (at < limit) {
         if (limit - at < blocks || end - at < blocks) {
-            return title_case_in_one_pass(at, limit, end, upper, out, limit);
+            return title_case_in_one_pass(at, limit, end, upper, out, limit, kernels);
         }
         if (const char* const rest = asks.runs.resting_until(at, limit); rest != at) {
             out = title_case_in_one_pass(at, rest, end, upper, out,
-                                         asks.malformed.resting_until(at, rest));
+                                         asks.malformed.resting_until(at, rest), kernels);
             if (at < rest) {
                 // It stopped at a malformed byte, where that kernel may be asked.
                 ask(asks.malformed,

@@ -34,8 +34,8 @@ constexpr kernels kernel_set(std::string_view name, short_scans scans = short_sc
             V::width,
             {skip_unchanged<V, upper_case>, map<V, upper_case>, scans.upper},
             {skip_unchanged<V, lower_case>, map<V, lower_case>, scans.lower},
-            {title_ascii<V>, title_ascii<V, ascii_blocks::tested>, ascii_blocks_end<V>,
-             malformed_blocks_end<V>, title_plain_run<V>, title_two_byte<V>,
+            {title_ascii<V>, title_ascii<V, ascii_blocks::tested>, title_ascii_stretch<V>,
+             ascii_blocks_end<V>, malformed_blocks_end<V>, title_plain_run<V>, title_two_byte<V>,
              replace_malformed_of<V>()}};
 }
 

@@ -58,6 +58,12 @@ struct title_kernel {
     // ASCII of the `length` bytes at `from`; returns how many bytes it wrote, or 0 where the first
     // block holds anything else. Null where the set's own `ascii_end` and `ascii` cost less.
     std::size_t (*ascii_run)(const char* from, std::size_t length, bool& upper, char* out) noexcept;
+    // Title-cases into `out`, carrying `upper`, the ASCII of the `length` bytes at `from`, which
+    // starts with ASCII: its whole blocks, then the ASCII that the next block begins with, whose
+    // block it stores whole (the bytes past its ASCII to be written over next); returns how many
+    // bytes of ASCII it took, up to the first other byte or the last whole block of `length`.
+    std::size_t (*ascii_stretch)(const char* from, std::size_t length, bool& upper,
+                                 char* out) noexcept;
     // The end of whole blocks of ASCII from `at`; it looks no further than `limit` (reading whole
     // blocks up to `end`).
     const char* (*ascii_end)(const char* at, const char* limit, const char* end) noexcept;

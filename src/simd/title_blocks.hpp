@@ -128,6 +128,31 @@ std::size_t title_ascii(const char* from, std::size_t length, bool& upper, char*
     return done;
 }
 
+// See the `ascii_stretch` kernel's contract: blocks read once, each stored whole, the word state
+// carried from one to the next by its last byte's separator, and of the block that holds another
+// byte, its ASCII counted.
+template <class V>
+std::size_t title_ascii_stretch(const char* from, std::size_t length, bool& upper,
+                                char* out) noexcept {
+    using vector = typename V::vector;
+    std::size_t done = 0;
+    for (; length - done >= V::width; done += V::width) {
+        const vector bytes = V::load(from + done);
+        const vector separators = ascii_separators<V>(bytes);
+        V::store(out + done, title_cased<V>(bytes, ascii_letters<V>(bytes), separators, upper));
+        const mask_of<V> separator_bits = V::high_bits(separators);
+        if (const mask_of<V> other = V::high_bits(bytes); other != 0) {
+            if (const unsigned ascii = count_trailing_zeros<V>(other); ascii != 0) {
+                upper = (separator_bits >> (ascii - 1) & 1U) != 0;
+                done += ascii;
+            }
+            return done;
+        }
+        upper = (separator_bits >> (V::width - 1) & 1U) != 0;
+    }
+    return done;
+}
+
 // The end of whole blocks of ASCII from `at`, four or two at a time where it can: it looks no
 // further than `limit`, reading whole blocks up to `end`. (Four blocks are as many loads as a
 // processor makes in two cycles, and their test costs little more than that of two.)

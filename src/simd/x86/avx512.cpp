@@ -278,7 +278,8 @@ constinit const kernels avx512_kernels{
     avx2::width,
     {skip_unchanged<avx512_case, upper_case>, map<avx512_case, upper_case>, sse2_short_scans.upper},
     {skip_unchanged<avx512_case, lower_case>, map<avx512_case, lower_case>, sse2_short_scans.lower},
-    {title_ascii_avx512, nullptr, ascii_blocks_end_avx512, malformed_blocks_end<avx2>,
-     title_plain_run<avx2>, title_two_byte<avx2>, replace_malformed<avx2>}};
+    {title_ascii_avx512, nullptr, title_ascii_stretch<avx2>, ascii_blocks_end_avx512,
+     malformed_blocks_end<avx2>, title_plain_run<avx2>, title_two_byte<avx2>,
+     replace_malformed<avx2>}};
 
 }  // namespace text_case::detail::simd
