@@ -14,10 +14,6 @@ namespace text_case::detail {
 
 class back_off {
 public:
-    back_off() noexcept : back_off(simd::retrying_at_once()) {}
-    // For an engine that keeps several, which reads the tests' setting once for all of them.
-    explicit back_off(bool at_once) noexcept : at_once_(at_once) {}
-
     // Whether the kernel may be asked at `at`.
     [[nodiscard]] bool may_ask(const char* at) const noexcept { return at >= retry_at_; }
 
@@ -42,7 +38,7 @@ private:
 
     // Tests that place characters at given places of a kernel's blocks have it asked again at
     // once, so that its blocks start afresh after each such character.
-    bool at_once_;
+    bool at_once_ = simd::retrying_at_once();
     const char* retry_at_ = nullptr;
     std::ptrdiff_t stretch_ = first_stretch;
 };

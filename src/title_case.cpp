@@ -256,25 +256,20 @@ template <pairs read>
     return out;
 }
 
-// Title case of the characters of a mapped run from `at` on, up to `stop` or on to the end of the
-// word it is in, carrying `upper`: a word's first character takes its upper-case mapping and the
-// rest their lower-case one, two-byte characters two at a time. The run, which ends at `run_end`,
-// holds only whole characters of two and three bytes and ASCII bytes, so that a byte of 80 or more
-// where a character may start is a lead whose range tells its length. Each character is stored as
-// four bytes, the fourth written over next. Returns the end of what it wrote, and moves `at` past
-// what it read.
-template <bool three_byte>
-[[gnu::always_inline]] inline char* title_case_pairs_until(const char*& at, const char* const stop,
-                                                           const char* const run_end, bool& upper,
-                                                           char* out) noexcept {
-    while (at < stop) {
+// Title case of a mapped run, [at, run_end), carrying `upper`: a word's first character takes its
+// upper-case mapping and the rest their lower-case one, two-byte characters two at a time. The
+// run holds only whole characters of two and three bytes and ASCII bytes, so that a byte of 80 or
+// more where a character may start is a lead whose range tells its length. Each character is
+// stored as four bytes, the fourth written over next. Returns the end of what it wrote.
+char* title_case_pairs(const char* at, const char* const run_end, bool upper, char* out) noexcept {
+    while (at < run_end) {
         const auto lead = static_cast<unsigned char>(*at);
         if (lead < 0x80U) {
             out = title_case_ascii_byte(lead, upper, out);
             ++at;
             continue;
         }
-        if (three_byte && lead >= 0xE0U) {
+        if (lead >= 0xE0U) {
             // No character of the mapped rows separates words, nor does its mapping: a stretch of
             // them, a word of Georgian or of Greek with accents, goes in a loop of its own.
             do {
@@ -283,18 +278,12 @@ template <bool three_byte>
                             : map_three_byte<lower_case>(word, out);
                 upper = false;
                 at += 3;
-            } while (at < stop && static_cast<unsigned char>(*at) >= 0xE0U);
+            } while (at < run_end && static_cast<unsigned char>(*at) >= 0xE0U);
             continue;
         }
         out = title_case_two_byte_word<pairs::known>(at, run_end, upper, out);
     }
     return out;
-}
-
-// Title case of a mapped run, [at, run_end).
-template <bool three_byte>
-char* title_case_pairs(const char* at, const char* const run_end, bool upper, char* out) noexcept {
-    return title_case_pairs_until<three_byte>(at, run_end, run_end, upper, out);
 }
 
 // Title case of any one character, through the full case table; `upper` says whether it starts a
@@ -808,7 +797,7 @@ std::string_view title_case_short(std::string_view text, short_text_room& room) 
     }
     // A text that is one run with three-byte characters goes through its run's loop.
     if (short_run_end(text.data(), text_end) == text_end) {
-        return written_into_room(title_case_pairs<true>(text.data(), text_end, true, room.data()));
+        return written_into_room(title_case_pairs(text.data(), text_end, true, room.data()));
     }
     return title_case_mixed_short(text, room);
 }
